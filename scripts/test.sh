@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds Dorvale with its tests and runs every test: the front end's
+# (Vitest), then the C++ unit and integration tests (CTest, under a private Xvfb display).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir="$root/build-test"
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$build_dir" RelWithDebInfo
+
+echo "== front-end tests"
+(cd "$root/frontend" && npm exec --no -- prettier --check "src/**/*.{ts,tsx,css}" && npm test)
+
+echo "== C++ tests"
+cd "$build_dir"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600 -j "$(nproc)"

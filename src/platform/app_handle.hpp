@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/config.hpp"
+#include "platform/json.hpp"
+#include "platform/result.hpp"
+#include "platform/state_registry.hpp"
+#include "platform/window.hpp"
+
+namespace dorvale::platform {
+
+/// What commands and plugins reach of the running application. Thread-safe.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+
+  /// The window with this label, or null when there is none.
+  virtual WindowPtr get_window(std::string_view label) = 0;
+  /// Builds a window at run time. Fails with the framework's text when the label is in use.
+  virtual Result<WindowPtr> create_window(WindowSpec spec) = 0;
+  /// Emits an event to every page of every window.
+  virtual Result<void> emit(const std::string& event, const Json& payload) = 0;
+  /// Emits an event to the pages of one window.
+  virtual Result<void> emit_to(std::string_view label, const std::string& event,
+                               const Json& payload) = 0;
+
+  virtual StateRegistry& state() = 0;
+  virtual const AppConfig& config() const = 0;
+
+  /// Ends the event loop; the process then ends with `code`.
+  virtual void request_exit(int code) = 0;
+  /// Runs `fn` on the main thread without waiting for it.
+  virtual void run_on_main_thread(std::function<void()> fn) = 0;
+};
+
+}  // namespace dorvale::platform

@@ -1,0 +1,163 @@
+#include "platform/json_reader.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace dorvale::platform::json_reader {
+namespace {
+
+std::string quoted_debug(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buffer[16];
+          std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string float_text(double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e16) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
+  }
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  // Shortest text that reads back as the same value.
+  for (int precision = 1; precision <= 17; ++precision) {
+    char candidate[64];
+    std::snprintf(candidate, sizeof candidate, "%.*g", precision, value);
+    if (std::strtod(candidate, nullptr) == value) return candidate;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+std::string describe(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + float_text(value.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + quoted_debug(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
+  }
+}
+
+std::string invalid_type(const Json& value, std::string_view expected) {
+  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value(const Json& value, std::string_view expected) {
+  return "invalid value: " + describe(value) + ", expected " + std::string(expected);
+}
+
+std::string invalid_length(std::size_t length, std::string_view expected) {
+  return "invalid length " + std::to_string(length) + ", expected " + std::string(expected);
+}
+
+std::string missing_field(std::string_view field) {
+  return "missing field `" + std::string(field) + "`";
+}
+
+std::string duplicate_field(std::string_view field) {
+  return "duplicate field `" + std::string(field) + "`";
+}
+
+std::string unknown_variant(std::string_view variant,
+                            std::initializer_list<std::string_view> expected) {
+  std::string text = "unknown variant `" + std::string(variant) + "`, expected ";
+  const auto quote = [](std::string_view name) { return "`" + std::string(name) + "`"; };
+  if (expected.size() == 0) return "unknown variant `" + std::string(variant) + "`, there are no variants";
+  if (expected.size() == 1) return text + quote(*expected.begin());
+  if (expected.size() == 2) {
+    return text + quote(*expected.begin()) + " or " + quote(*(expected.begin() + 1));
+  }
+  text += "one of ";
+  bool first = true;
+  for (const auto name : expected) {
+    if (!first) text += ", ";
+    text += quote(name);
+    first = false;
+  }
+  return text;
+}
+
+Result<std::string> read_string(const Json& value) {
+  if (!value.is_string()) return Error{invalid_type(value, "a string")};
+  return value.get<std::string>();
+}
+
+Result<bool> read_bool(const Json& value) {
+  if (!value.is_boolean()) return Error{invalid_type(value, "a boolean")};
+  return value.get<bool>();
+}
+
+Result<std::uint8_t> read_u8(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > 255) return Error{invalid_value(value, "u8")};
+    return static_cast<std::uint8_t>(number);
+  }
+  if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (number < 0 || number > 255) return Error{invalid_value(value, "u8")};
+    return static_cast<std::uint8_t>(number);
+  }
+  return Error{invalid_type(value, "u8")};
+}
+
+Result<std::vector<std::string>> read_string_list(const Json& value) {
+  if (!value.is_array()) return Error{invalid_type(value, "a sequence")};
+  std::vector<std::string> items;
+  items.reserve(value.size());
+  for (const auto& element : value) {
+    auto item = read_string(element);
+    if (!item) return item.error();
+    items.push_back(std::move(item).value());
+  }
+  return items;
+}
+
+}  // namespace dorvale::platform::json_reader
