@@ -7,6 +7,7 @@
 #include "platform/config.hpp"
 #include "platform/json.hpp"
 #include "platform/result.hpp"
+#include "platform/runtime/unique_function.hpp"
 #include "platform/state_registry.hpp"
 #include "platform/window.hpp"
 
@@ -34,6 +35,8 @@ class AppHandle {
   virtual void request_exit(int code) = 0;
   /// Runs `fn` on the main thread without waiting for it.
   virtual void run_on_main_thread(std::function<void()> fn) = 0;
+  /// Runs a task on the asynchronous run time's worker threads (it may block on waits).
+  virtual void spawn_task(runtime::UniqueFunction task) = 0;
 };
 
 }  // namespace dorvale::platform

@@ -52,8 +52,10 @@ class NativeWebView {
                                                      const std::string& params_json,
                                                      DevToolsCompletion done) = 0;
 
-  /// Evaluates a script and hands its value back as JSON text (tests and tooling). With
-  /// `page_world` the script runs in the page's own world, else in the bridge world.
+  /// Runs `script` as the body of an async function and hands its awaited return value back
+  /// as JSON text ("null" for undefined); a thrown error or rejection gives its message.
+  /// With `page_world` it runs in the page's own world, else in the bridge world. Used by
+  /// tests and tooling.
   using EvalCompletion = std::function<void(Result<std::string> json)>;
   virtual void evaluate_for_result(const std::string& script, bool page_world,
                                    EvalCompletion done) = 0;
