@@ -1,4 +1,4 @@
-import { act, renderHook, waitFor } from "@testing-library/react";
+import { act, render, renderHook, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { loadSettings, saveSettings } from "../api/commands";
@@ -54,9 +54,19 @@ describe("useSettings loading", () => {
   });
 
   it("loads once per mount, also when strict mode runs the effect twice", async () => {
-    const { result } = renderHook(() => useSettings(), { wrapper: StrictMode });
-    await waitFor(() => expect(result.current.status).toBe("ready"));
+    let latest: ReturnType<typeof useSettings> | null = null;
+    function Probe() {
+      latest = useSettings();
+      return null;
+    }
+    render(
+      <StrictMode>
+        <Probe />
+      </StrictMode>,
+    );
+    await waitFor(() => expect(latest?.status).toBe("ready"));
     expect(loadSettings).toHaveBeenCalledTimes(1);
+    expect(latest!.settings).toEqual(backend.stored);
   });
 });
 
