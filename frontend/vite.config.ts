@@ -27,5 +27,7 @@ export default defineConfig(({ command }) => ({
     globals: true,
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // The style sheet's own test reads it as text.
+    css: { include: [/styles\.css/] },
   },
 }));
