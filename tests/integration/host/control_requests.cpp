@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "config/app_config.hpp"
+#include "session/browser_window.hpp"
+
 namespace dorvale::test_host {
 
 namespace {
@@ -11,7 +14,7 @@ namespace {
 using platform::Json;
 
 /// The labels of the windows that the application can have.
-constexpr std::array<const char*, 2> WINDOW_LABELS = {"main", "crowdworks-browser"};
+constexpr std::array<const char*, 2> WINDOW_LABELS = {MAIN_WINDOW_LABEL, BROWSER_WINDOW_LABEL};
 
 Json success(const Json& id, Json value) {
   return Json{{"id", id}, {"ok", true}, {"value", std::move(value)}};
