@@ -132,6 +132,19 @@ TEST_F(AppTest, ExitRequestedBeforeRunEndsItAtOnce) {
   EXPECT_EQ(app_->run(), 3);
 }
 
+TEST_F(AppTest, ExitRequestAfterTheLoopEndedEndsTheProcessAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!build(AppBuilder(), make_context(app_files(), {}))) std::_Exit(100);
+        handle().request_exit(2);
+        if (app_->run() != 2) std::_Exit(101);
+        handle().request_exit(5);  // nothing runs a loop any more
+        std::_Exit(102);
+      },
+      ::testing::ExitedWithCode(5), "");
+}
+
 TEST_F(AppTest, DmabufRendererIsTurnedOffUnlessTheUserChose) {
   struct Case {
     const char* before;
