@@ -96,6 +96,45 @@ TEST_F(HostTest, MainWindowShowsTheEmbeddedPage) {
   EXPECT_EQ(main.at("url"), href.value());
 }
 
+TEST_F(HostTest, ControlChannelAnswersScriptValuesAndFailures) {
+  ASSERT_NO_FATAL_FAILURE(start_with_main_page());
+  if (IsSkipped()) return;
+
+  struct Case {
+    const char* window;
+    World world;
+    const char* script;
+    std::optional<Json> value;     // the answer, or
+    const char* error_containing;  // a failure whose text contains this
+  };
+  const Case cases[] = {
+      {"main", World::Page, "return { text: document.title, list: [1, null, true] };",
+       Json{{"text", "Dorvale"}, {"list", {1, nullptr, true}}}, nullptr},
+      {"main", World::Page, "await new Promise((resolve) => setTimeout(resolve, 10)); return 7;",
+       Json(7), nullptr},
+      {"main", World::Page, "const unused = 1;", Json(nullptr), nullptr},
+      {"main", World::Bridge, "return document.getElementById(\"root\") !== null;", Json(true),
+       nullptr},
+      {"main", World::Page, "throw new Error(\"thrown on purpose\");", std::nullopt,
+       "thrown on purpose"},
+      {"main", World::Page, "await Promise.reject(new Error(\"rejected on purpose\"));",
+       std::nullopt, "rejected on purpose"},
+      {"no-such-window", World::Page, "return 1;", std::nullopt, "no window no-such-window"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto answer = client_->eval(c.window, c.world, c.script);
+    if (c.value) {
+      ASSERT_TRUE(answer) << answer.error().text;
+      EXPECT_EQ(answer.value(), *c.value);
+    } else {
+      ASSERT_FALSE(answer) << answer.value().dump();
+      EXPECT_NE(answer.error().text.find(c.error_containing), std::string::npos)
+          << answer.error().text;
+    }
+  }
+}
+
 TEST_F(HostTest, CommandFromThePageResolvesWithTheDispatchersAnswer) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
   if (IsSkipped()) return;
