@@ -26,7 +26,7 @@ constexpr const char* PAGE_STATE_SCRIPT = R"js(
   };
 )js";
 
-const Json RENDERED_PAGE = {
+const ScriptValue RENDERED_PAGE = {
     {"title", "Dorvale"}, {"root", true}, {"rendered", true}, {"bridge", true}};
 
 /// Calls a command from the page and reports how its promise settled.
@@ -87,7 +87,7 @@ TEST_F(HostTest, MainWindowShowsTheEmbeddedPage) {
   const auto windows = client_->windows();
   ASSERT_TRUE(windows) << windows.error().text;
   ASSERT_EQ(windows->size(), 1u) << windows->dump();
-  const Json& main = windows->at(0);
+  const ScriptValue& main = windows->at(0);
   EXPECT_EQ(main.at("label"), "main");
   EXPECT_EQ(main.at("visible"), true);
   // The native side's idea of the page's URL (what the permission check uses) is the page's own.
@@ -104,17 +104,17 @@ TEST_F(HostTest, ControlChannelAnswersScriptValuesAndFailures) {
     const char* window;
     World world;
     const char* script;
-    std::optional<Json> value;     // the answer, or
-    const char* error_containing;  // a failure whose text contains this
+    std::optional<ScriptValue> value;  // the answer, or
+    const char* error_containing;      // a failure whose text contains this
   };
   const Case cases[] = {
       {"main", World::Page, "return { text: document.title, list: [1, null, true] };",
-       Json{{"text", "Dorvale"}, {"list", {1, nullptr, true}}}, nullptr},
+       ScriptValue{{"text", "Dorvale"}, {"list", {1, nullptr, true}}}, nullptr},
       {"main", World::Page, "await new Promise((resolve) => setTimeout(resolve, 10)); return 7;",
-       Json(7), nullptr},
-      {"main", World::Page, "const unused = 1;", Json(nullptr), nullptr},
-      {"main", World::Bridge, "return document.getElementById(\"root\") !== null;", Json(true),
-       nullptr},
+       ScriptValue(7), nullptr},
+      {"main", World::Page, "const unused = 1;", ScriptValue(nullptr), nullptr},
+      {"main", World::Bridge, "return document.getElementById(\"root\") !== null;",
+       ScriptValue(true), nullptr},
       {"main", World::Page, "throw new Error(\"thrown on purpose\");", std::nullopt,
        "thrown on purpose"},
       {"main", World::Page, "await Promise.reject(new Error(\"rejected on purpose\"));",
@@ -142,7 +142,7 @@ TEST_F(HostTest, CommandFromThePageResolvesWithTheDispatchersAnswer) {
   const auto answer =
       client_->eval("main", World::Page, invoke_script("get_login_state", Json::object()));
   ASSERT_TRUE(answer) << answer.error().text;
-  EXPECT_EQ(answer.value(), Json({{"resolved", "unknown"}}));
+  EXPECT_EQ(answer.value(), ScriptValue({{"resolved", "unknown"}}));
 }
 
 TEST_F(HostTest, CommandsTheMainWindowMayNotCallRejectWithTheAclText) {
@@ -167,8 +167,9 @@ TEST_F(HostTest, CommandsTheMainWindowMayNotCallRejectWithTheAclText) {
     SCOPED_TRACE(command);
     const auto answer = client_->eval("main", World::Page, invoke_script(command, args));
     ASSERT_TRUE(answer) << answer.error().text;
-    EXPECT_EQ(answer.value(),
-              Json({{"rejected", std::string("Command ") + command + " not allowed by ACL"}}));
+    EXPECT_EQ(
+        answer.value(),
+        ScriptValue({{"rejected", std::string("Command ") + command + " not allowed by ACL"}}));
   }
 }
 
