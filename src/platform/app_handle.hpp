@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@
 
 namespace dorvale::platform {
 
-/// What commands and plugins reach of the running application. Thread-safe.
-class AppHandle {
+/// What commands and plugins reach of the running application. Thread-safe. It lives in a
+/// shared pointer, so that what outlives a call (a window's navigation hook) can keep a weak
+/// reference to it.
+class AppHandle : public std::enable_shared_from_this<AppHandle> {
  public:
   virtual ~AppHandle() = default;
 

@@ -1,23 +1,55 @@
+// The commands that act on the service page: the capture handshake, the select and the click.
+#include <string>
+#include <utility>
+
 #include "lib/command_bodies.hpp"
+#include "session/browser_window.hpp"
+#include "timesheet/page_handshake.hpp"
+#include "timesheet/page_scripts.hpp"
 
-// Placeholder bodies until the page driver lands.
 namespace dorvale {
+namespace {
 
-platform::Result<ScrollTarget> scroll_target_from_json(const platform::Json&) {
-  return platform::Error{"not implemented"};
+constexpr HandshakeTexts CAPTURE_TEXTS{"capture channel closed unexpectedly",
+                                       "timed out waiting for the CrowdWorks page to respond"};
+
+}  // namespace
+
+Result<Json> capture_timesheet_html(AppHandle& app, TimesheetCaptureState& capture,
+                                    std::chrono::milliseconds timeout) {
+  const auto window = find_browser_window(app);
+  if (!window) return window.error();
+  const auto page = run_page_handshake<TimesheetCapture>(
+      **window, capture, std::string(CAPTURE_SCRIPT), timeout, CAPTURE_TEXTS);
+  if (!page) return page.error();
+  return timesheet_capture_to_json(*page);
 }
-Result<Json> capture_timesheet_html(AppHandle&, TimesheetCaptureState&, std::chrono::milliseconds) {
-  return platform::Error{"not implemented"};
+
+Json report_timesheet_html(TimesheetCaptureState& capture, TimesheetCapture page) {
+  // An answer that nobody waits for any more is dropped without a word.
+  if (auto sender = capture.take_pending()) (void)std::move(*sender).send(std::move(page));
+  return nullptr;
 }
-Json report_timesheet_html(TimesheetCaptureState&, TimesheetCapture) { return nullptr; }
-Result<Json> select_timesheet_option(AppHandle&, std::uint8_t, const std::string&) {
-  return platform::Error{"not implemented"};
+
+Result<Json> select_timesheet_option(AppHandle& app, std::uint8_t select_index,
+                                     const std::string& option_value) {
+  if (select_index > 1) {
+    return platform::Error{"select_index must be 0 (contract) or 1 (year-month)"};
+  }
+  const auto window = find_browser_window(app);
+  if (!window) return window.error();
+  if (auto evaluated = (*window)->eval(build_select_script(select_index, option_value));
+      !evaluated) {
+    return evaluated.error();
+  }
+  return Json(nullptr);
 }
-Result<Json> click_crowdworks_login(AppHandle&) { return platform::Error{"not implemented"}; }
-Result<Json> scroll_crowdworks_page(AppHandle&, ScrollState&, const ScrollTarget&,
-                                    std::chrono::milliseconds) {
-  return platform::Error{"not implemented"};
+
+Result<Json> click_crowdworks_login(AppHandle& app) {
+  const auto window = find_browser_window(app);
+  if (!window) return window.error();
+  if (auto evaluated = (*window)->eval(build_click_script()); !evaluated) return evaluated.error();
+  return Json(nullptr);
 }
-Json report_scroll_complete(ScrollState&, bool) { return nullptr; }
 
 }  // namespace dorvale

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/json.hpp"
 #include "platform/runtime/pending_slot.hpp"
 
 namespace dorvale {
@@ -12,6 +13,12 @@ struct TimesheetCapture {
   std::string html;
   std::vector<std::string> selected_values;
 };
+
+/// The capture as a JSON object: `html` first, `selectedValues` second.
+platform::Json timesheet_capture_to_json(const TimesheetCapture& capture);
+
+/// The capture as compact JSON text (no spaces, no line breaks).
+std::string serialize_timesheet_capture(const TimesheetCapture& capture);
 
 /// The pending reply slot of the capture handshake.
 struct TimesheetCaptureState : platform::runtime::PendingSlot<TimesheetCapture> {};

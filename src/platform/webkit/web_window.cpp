@@ -1,0 +1,236 @@
+#include "platform/webkit/web_window.hpp"
+
+#include <string>
+#include <utility>
+
+#include "platform/webkit/bridge_protocol.hpp"
+#include "platform/webkit/bridge_script.hpp"
+#include "platform/webkit/native_web_view.hpp"
+
+namespace dorvale::platform::webkit {
+namespace {
+
+GtkWidget* new_toplevel(GtkWidget* widget) {
+  g_object_ref(widget);  // ours, beside the one GTK keeps for its toplevels
+  return widget;
+}
+
+}  // namespace
+
+WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
+                     WebKitWebContext* context, const WindowSpec& spec, bool isolated)
+    : owner_(owner),
+      main_(std::move(main)),
+      label_(spec.label),
+      isolated_(isolated),
+      on_navigation_(spec.on_navigation),
+      width_(spec.width),
+      height_(spec.height),
+      content_(adopt(webkit_user_content_manager_new())) {
+  const std::string channel(kBridgeChannel);
+  const std::string script = bridge_script();
+  const auto user_script = [&] {
+    if (isolated_) {
+      return webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                              bridge_world(), nullptr, nullptr);
+    }
+    return webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  }();
+  webkit_user_content_manager_add_script(content_.get(), user_script);
+  webkit_user_script_unref(user_script);
+  message_signal_ =
+      SignalConnection(content_.get(), ("script-message-with-reply-received::" + channel).c_str(),
+                       G_CALLBACK(&WebWindow::on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_.get(), channel.c_str(), bridge_world());
+
+  view_ =
+      retain_sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                               "user-content-manager", content_.get(), nullptr)));
+  policy_signal_ = SignalConnection(view_.get(), "decide-policy",
+                                    G_CALLBACK(&WebWindow::on_decide_policy), this);
+  load_signal_ =
+      SignalConnection(view_.get(), "load-changed", G_CALLBACK(&WebWindow::on_load_changed), this);
+
+  window_ = ToplevelPtr(new_toplevel(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  GtkWindow* window = GTK_WINDOW(window_.get());
+  gtk_window_set_title(window, spec.title.c_str());
+  gtk_window_set_default_size(window, width_, height_);
+  gtk_window_set_resizable(window, spec.resizable ? TRUE : FALSE);
+  if (spec.min_width || spec.min_height) {
+    GdkGeometry geometry{};
+    geometry.min_width = spec.min_width.value_or(0);
+    geometry.min_height = spec.min_height.value_or(0);
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  delete_signal_ =
+      SignalConnection(window_.get(), "delete-event", G_CALLBACK(&WebWindow::on_delete), this);
+
+  gtk_widget_show(GTK_WIDGET(view_.get()));
+  if (spec.visible) {
+    gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_.get()));
+    gtk_widget_show(window_.get());
+    visible_ = true;
+  } else {
+    gtk_container_add(GTK_CONTAINER(offscreen()), GTK_WIDGET(view_.get()));
+    gtk_widget_show(offscreen());
+  }
+}
+
+WebWindow::~WebWindow() {
+  message_signal_.disconnect();
+  policy_signal_.disconnect();
+  load_signal_.disconnect();
+  delete_signal_.disconnect();
+}
+
+const char* WebWindow::bridge_world() const {
+  return isolated_ ? kBridgeWorld.data() : nullptr;  // a literal: NUL-terminated
+}
+
+GtkWidget* WebWindow::offscreen() {
+  if (!offscreen_) {
+    offscreen_ = ToplevelPtr(new_toplevel(gtk_offscreen_window_new()));
+    gtk_window_set_default_size(GTK_WINDOW(offscreen_.get()), width_, height_);
+  }
+  return offscreen_.get();
+}
+
+Result<void> WebWindow::load(const std::string& url) {
+  if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    return Error{"invalid URL: " + url};
+  }
+  webkit_web_view_load_uri(view_.get(), url.c_str());
+  return success();
+}
+
+std::string WebWindow::uri() const {
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  return uri != nullptr ? std::string(uri) : std::string();
+}
+
+std::string WebWindow::caller_url() const {
+  std::string current = uri();
+  if (!committed_uri_.empty() && !same_origin(current, committed_uri_)) return committed_uri_;
+  return current;
+}
+
+void WebWindow::move_view(GtkWidget* from, GtkWidget* to) {
+  GtkWidget* view = GTK_WIDGET(view_.get());  // view_ keeps it alive while it has no parent
+  gtk_container_remove(GTK_CONTAINER(from), view);
+  gtk_container_add(GTK_CONTAINER(to), view);
+}
+
+void WebWindow::show() {
+  if (visible_ || !open_) return;
+  move_view(offscreen(), window_.get());
+  gtk_widget_hide(offscreen());
+  gtk_widget_show(window_.get());
+  visible_ = true;
+}
+
+void WebWindow::hide() {
+  if (!visible_) return;
+  gtk_window_get_size(GTK_WINDOW(window_.get()), &width_, &height_);
+  gtk_widget_hide(window_.get());
+  move_view(window_.get(), offscreen());
+  gtk_window_resize(GTK_WINDOW(offscreen()), width_, height_);
+  gtk_widget_show(offscreen());
+  visible_ = false;
+}
+
+void WebWindow::present() {
+  if (!open_) return;
+  show();
+  gtk_window_present(GTK_WINDOW(window_.get()));
+}
+
+void WebWindow::evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
+                                      static_cast<gssize>(script.size()), bridge_world(), nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void WebWindow::with_native(const std::function<void(NativeWebView&)>& fn) {
+  WebViewAccess access(view_.get(), bridge_world(), main_);
+  fn(access);
+}
+
+std::uint64_t WebWindow::keep_reply(ScriptReply reply) {
+  const auto id = next_reply_id_++;
+  replies_.emplace(id, std::move(reply));
+  return id;
+}
+
+void WebWindow::answer(std::uint64_t id, const std::string& envelope) {
+  const auto found = replies_.find(id);
+  if (found == replies_.end()) return;
+  ScriptReply reply = std::move(found->second);
+  replies_.erase(found);
+  reply.send(envelope);
+}
+
+void WebWindow::drop_reply(std::uint64_t id) {
+  const auto found = replies_.find(id);
+  if (found == replies_.end()) return;
+  ScriptReply reply = std::move(found->second);
+  replies_.erase(found);
+}
+
+void WebWindow::close_now() {
+  open_ = false;
+  message_signal_.disconnect();
+  policy_signal_.disconnect();
+  load_signal_.disconnect();
+  delete_signal_.disconnect();
+  gtk_widget_hide(window_.get());
+  if (offscreen_) gtk_widget_hide(offscreen_.get());
+  visible_ = false;
+}
+
+gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  const auto keep_alive = window.shared_from_this();
+  const std::string text = take_string(jsc_value_to_json(value, 0));
+  const Json message = text.empty() ? Json() : Json::parse(text, nullptr, false);
+  window.owner_.on_script_message(window, message.is_discarded() ? Json() : message,
+                                  ScriptReply(reply, jsc_value_get_context(value)));
+  return TRUE;
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !window.on_navigation_) {
+    return FALSE;
+  }
+  const auto keep_alive = window.shared_from_this();
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (window.on_navigation_(target != nullptr ? std::string(target) : std::string())) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  // A new document: whatever the old one listened to went with it.
+  window.committed_uri_ = window.uri();
+  window.listeners_.clear();
+}
+
+gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  const auto keep_alive = window.shared_from_this();
+  window.owner_.request_close(window);
+  return TRUE;  // the owner decides whether the window goes
+}
+
+}  // namespace dorvale::platform::webkit

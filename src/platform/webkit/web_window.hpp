@@ -1,0 +1,132 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/json.hpp"
+#include "platform/result.hpp"
+#include "platform/webkit/event_listeners.hpp"
+#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/webkit/main_thread.hpp"
+#include "platform/webkit/script_reply.hpp"
+#include "platform/window.hpp"
+
+namespace dorvale::platform::webkit {
+
+class WebWindow;
+
+/// What a window reports to the application that owns it. Called on the main thread.
+class WindowOwner {
+ public:
+  /// A message the window's bridge posted (null when it was no JSON value at all).
+  virtual void on_script_message(WebWindow& window, const Json& message, ScriptReply reply) = 0;
+  /// A close request (the close button, the page, or native code).
+  virtual void request_close(WebWindow& window) = 0;
+  /// Removes the window at once.
+  virtual void destroy_window(WebWindow& window) = 0;
+
+ protected:
+  ~WindowOwner() = default;
+};
+
+/// The GTK and WebKit side of one web-view window. Main thread only.
+///
+/// A visible window's web view sits in its GtkWindow. A hidden window's web view sits in a
+/// shown GtkOffscreenWindow of the same size, where it keeps loading, running scripts and
+/// drawing (snapshots need a drawn view); showing and hiding move the view between the two
+/// without reloading it.
+class WebWindow : public std::enable_shared_from_this<WebWindow> {
+ public:
+  /// `isolated`: the bridge lives in its own script world instead of the page's.
+  WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main, WebKitWebContext* context,
+            const WindowSpec& spec, bool isolated);
+  ~WebWindow();
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  const std::string& label() const { return label_; }
+  WindowOwner& owner() { return owner_; }
+  /// Starts loading a URL.
+  Result<void> load(const std::string& url);
+  /// The web view's current URI.
+  std::string uri() const;
+  /// The URL of the document that posts messages now: the current URI when it is on the
+  /// origin of the last committed document, else that document's URI (a navigation that has
+  /// not committed yet does not lend its URL to the page still shown).
+  std::string caller_url() const;
+
+  void show();
+  void hide();
+  /// Shows the window (when hidden) and brings it to the front with the keyboard focus.
+  void present();
+  bool visible() const { return visible_; }
+
+  /// Starts a script in the bridge's world; its value is ignored.
+  void evaluate(const std::string& script);
+  /// Runs `fn` with the platform web view.
+  void with_native(const std::function<void(NativeWebView&)>& fn);
+
+  EventListeners& listeners() { return listeners_; }
+
+  /// Keeps a reply until `answer` or `drop_reply` with the id it answers.
+  std::uint64_t keep_reply(ScriptReply reply);
+  void answer(std::uint64_t id, const std::string& envelope);
+  void drop_reply(std::uint64_t id);
+
+  /// False once the application has let the window go (it may still be torn down later).
+  bool is_open() const { return open_; }
+  /// Hides the window at once and marks it closed; it answers nothing any more.
+  void close_now();
+
+ private:
+  struct ToplevelDestroy {
+    void operator()(GtkWidget* widget) const {
+      gtk_widget_destroy(widget);
+      g_object_unref(widget);
+    }
+  };
+  using ToplevelPtr = std::unique_ptr<GtkWidget, ToplevelDestroy>;
+
+  const char* bridge_world() const;
+  GtkWidget* offscreen();
+  void move_view(GtkWidget* from, GtkWidget* to);
+
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+
+  WindowOwner& owner_;
+  std::shared_ptr<MainThread> main_;
+  std::string label_;
+  bool isolated_;
+  NavigationHook on_navigation_;
+  int width_;
+  int height_;
+  bool visible_ = false;
+  bool open_ = true;
+  std::string committed_uri_;
+  EventListeners listeners_;
+  std::uint64_t next_reply_id_ = 1;
+
+  GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebView> view_;
+  ToplevelPtr offscreen_;
+  ToplevelPtr window_;
+  std::map<std::uint64_t, ScriptReply> replies_;
+  // Declared last so they are disconnected first.
+  SignalConnection message_signal_;
+  SignalConnection policy_signal_;
+  SignalConnection load_signal_;
+  SignalConnection delete_signal_;
+};
+
+}  // namespace dorvale::platform::webkit

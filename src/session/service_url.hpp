@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/result.hpp"
+
+namespace dorvale {
+
+/// A URL as the URL parser read it. Percent-encoded characters are kept as they are.
+struct ParsedUrl {
+  std::string text;  // the URL written back by the parser
+  std::string host;  // empty when the URL has none
+  std::string path;  // from the first "/", without query or fragment
+};
+
+/// Parses an absolute URL; a failure carries the parser's own text.
+platform::Result<ParsedUrl> parse_url(const std::string& text);
+
+}  // namespace dorvale

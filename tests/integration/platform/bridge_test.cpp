@@ -1,0 +1,199 @@
+// Application pages on the application scheme, and calls through the page bridge.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include "platform/app_handle.hpp"
+#include "platform_fixture.hpp"
+#include "test_pages.hpp"
+
+namespace dorvale::platform::testing {
+namespace {
+
+class ProbePlugin final : public Plugin {
+ public:
+  std::string name() const override { return "probe"; }
+  void handle(const std::string& operation, Invocation invocation) override {
+    invocation.responder.resolve("probe " + operation + " from " + invocation.window_label);
+  }
+};
+
+class BridgeTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    std::map<std::string, std::vector<PermissionGrant>> grants;
+    grant(grants,
+          {"echo", "fail", "later", "unknown_here", "drop", "keep", "plugin:app|version",
+           "plugin:probe|ping", "plugin:missing|thing", "plugin:app|name"},
+          "main");
+    AppBuilder builder;
+    builder.plugin(std::make_unique<ProbePlugin>());
+    builder.invoke_handler([this](Invocation invocation) { return handle_command(invocation); });
+    ASSERT_TRUE(build(std::move(builder), make_context(app_files(), std::move(grants))));
+    main_ = open_window(app_window("main"));
+    ASSERT_NE(main_, nullptr);
+  }
+
+  bool handle_command(Invocation& invocation) {
+    seen_.add(invocation.command);
+    const std::string& command = invocation.command;
+    if (command == "echo") {
+      invocation.responder.resolve(invocation.args);
+    } else if (command == "fail") {
+      invocation.responder.reject("it failed: " + invocation.args.value("why", std::string()));
+    } else if (command == "later") {
+      invocation.app->spawn_task(
+          [responder = invocation.responder] { responder.resolve("answered on a worker"); });
+    } else if (command == "drop") {
+      // Taken, never answered: the responder goes with the invocation.
+    } else if (command == "keep") {
+      std::lock_guard lock(kept_mutex_);
+      kept_ = invocation.responder;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  WindowPtr main_;
+  Recorder<std::string> seen_;
+  std::mutex kept_mutex_;
+  std::optional<Responder> kept_;
+};
+
+TEST_F(BridgeTest, ServesTheAppPageWithItsModuleScriptAndStyleSheet) {
+  EXPECT_EQ(main_->url(), "dorvale://localhost/index.html");
+  const auto page = run_script(*main_,
+                               "return { ran: window.moduleRan === true,"
+                               " text: document.getElementById('root').textContent,"
+                               " background: getComputedStyle(document.body).backgroundColor,"
+                               " missing: (await fetch('/assets/none.js')).status };");
+  ASSERT_TRUE(page) << page.error().text;
+  const Value expected = {
+      {"ran", true}, {"text", "ready"}, {"background", "rgb(10, 120, 200)"}, {"missing", 404}};
+  EXPECT_EQ(*page, expected);
+}
+
+TEST_F(BridgeTest, InvokeSettlesFromWhoeverAnswers) {
+  struct Case {
+    std::string command;
+    std::string args;
+    Value outcome;
+  };
+  const std::vector<Case> cases = {
+      {"echo", "{ a: 1, b: ['x'] }", {{"resolved", {{"a", 1}, {"b", {"x"}}}}}},
+      {"echo", "undefined", {{"resolved", Json::object()}}},
+      {"fail", "{ why: 'no disk' }", {{"rejected", "it failed: no disk"}, {"type", "string"}}},
+      {"later", "{}", {{"resolved", "answered on a worker"}}},
+      {"unknown_here", "{}", {{"rejected", "Command unknown_here not found"}, {"type", "string"}}},
+      {"drop", "{}", {{"rejected", "the call ended without an answer"}, {"type", "string"}}},
+      {"plugin:app|version", "{}", {{"resolved", "9.8.7"}}},
+      {"plugin:app|name",
+       "{}",
+       {{"rejected", "Command plugin:app|name not found"}, {"type", "string"}}},
+      {"plugin:probe|ping", "{}", {{"resolved", "probe ping from main"}}},
+      {"plugin:missing|thing",
+       "{}",
+       {{"rejected", "Command plugin:missing|thing not found"}, {"type", "string"}}},
+      // Refused before anything runs: no grant, or a name that differs only in case.
+      {"secret", "{}", {{"rejected", "Command secret not allowed by ACL"}, {"type", "string"}}},
+      {"Echo", "{}", {{"rejected", "Command Echo not allowed by ACL"}, {"type", "string"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.args);
+    const auto outcome = invoke_from_page(*main_, c.command, c.args);
+    ASSERT_TRUE(outcome) << outcome.error().text;
+    EXPECT_EQ(*outcome, c.outcome);
+  }
+  const auto seen = seen_.values();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "secret"), 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "Echo"), 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "plugin:app|version"), 0);
+}
+
+TEST_F(BridgeTest, MalformedMessagesAreRefusedBeforeAnyHandler) {
+  struct Case {
+    std::string message;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"5", "invalid command message: expected an object"},
+      {"'echo'", "invalid command message: expected an object"},
+      {"null", "invalid command message: expected an object"},
+      {"[{ command: 'echo' }]", "invalid command message: expected an object"},
+      {"{}", "invalid command message: `command` must be a string"},
+      {"{ command: 7 }", "invalid command message: `command` must be a string"},
+      {"{ command: null, args: {} }", "invalid command message: `command` must be a string"},
+      {"{ command: 'echo', args: 5 }", "invalid command message: `args` must be an object"},
+      {"{ command: 'echo', args: null }", "invalid command message: `args` must be an object"},
+      {"{ command: 'echo', args: ['a'] }", "invalid command message: `args` must be an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    // Posted past the bridge, straight into the channel.
+    const auto reply =
+        run_script(*main_, "return await window.webkit.messageHandlers.dorvale.postMessage(" +
+                               c.message + ");");
+    ASSERT_TRUE(reply) << reply.error().text;
+    EXPECT_EQ(*reply, (Value{{"ok", false}, {"error", c.error}}));
+  }
+  // The bridge itself passes a bad argument object on, and rejects with the text.
+  const auto outcome = invoke_from_page(*main_, "echo", "'not an object'");
+  ASSERT_TRUE(outcome) << outcome.error().text;
+  EXPECT_EQ(*outcome, (Value{{"rejected", "invalid command message: `args` must be an object"},
+                             {"type", "string"}}));
+  EXPECT_EQ(seen_.size(), 0u);
+}
+
+TEST_F(BridgeTest, AnswerForAPageThatWentAwayIsDropped) {
+  // The page calls, then its window is destroyed while the call is open.
+  ASSERT_TRUE(run_script(*main_,
+                         "window.__NATIVE_BRIDGE__.core.invoke('keep', {}).catch(() => {});"
+                         " return true;"));
+  ASSERT_TRUE(pump_until([&] {
+    std::lock_guard lock(kept_mutex_);
+    return kept_.has_value();
+  }));
+  ASSERT_TRUE(main_->destroy());
+  std::thread worker([&] {
+    std::lock_guard lock(kept_mutex_);
+    kept_->resolve("too late");
+  });
+  worker.join();
+  // The application goes on: a new window calls and is answered.
+  const auto again = open_window(app_window("again"));
+  ASSERT_NE(again, nullptr);
+  // "again" has no grant; the refusal still proves the round trip.
+  const auto outcome = invoke_from_page(*again, "echo", "{}");
+  ASSERT_TRUE(outcome) << outcome.error().text;
+  EXPECT_EQ(*outcome, (Value{{"rejected", "Command echo not allowed by ACL"}, {"type", "string"}}));
+}
+
+TEST_F(BridgeTest, EventsReachThePagesTheyAreSentTo) {
+  const auto second = open_window(app_window("second"));
+  ASSERT_NE(second, nullptr);
+  const std::string listen =
+      "window.received = [];"
+      "window.__NATIVE_BRIDGE__.event.on('news', (name, payload) =>"
+      "  window.received.push([name, payload]));"
+      "return true;";
+  ASSERT_TRUE(run_script(*main_, listen));
+  ASSERT_TRUE(run_script(*second, listen));
+
+  // From a worker thread, to everyone; then to "second" only.
+  on_worker([&] {
+    EXPECT_TRUE(handle().emit("news", Json{{"n", 1}, {"text", "日本語"}}));
+    EXPECT_TRUE(handle().emit("other", "ignored by the pages"));
+    EXPECT_TRUE(handle().emit_to("second", "news", 2));
+  });
+
+  const Value first_news = Value::array({"news", {{"n", 1}, {"text", "日本語"}}});
+  EXPECT_TRUE(wait_for_script(*second, "return window.received.length === 2"));
+  EXPECT_EQ(run_script(*second, "return window.received").value(),
+            Value::array({first_news, Value::array({"news", 2})}));
+  EXPECT_EQ(run_script(*main_, "return window.received").value(), Value::array({first_news}));
+}
+
+}  // namespace
+}  // namespace dorvale::platform::testing

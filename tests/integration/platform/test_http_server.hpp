@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/webkit/gobject_ptr.hpp"
+
+// A tiny HTTP server on 127.0.0.1 for outside pages: fixed pages by path, served from the
+// service's own worker threads.
+namespace dorvale::platform::testing {
+
+class TestHttpServer {
+ public:
+  /// Serves `pages` (path -> HTML) on a free port; any other path answers 404.
+  explicit TestHttpServer(std::map<std::string, std::string> pages);
+  ~TestHttpServer();
+  TestHttpServer(const TestHttpServer&) = delete;
+  TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+  /// "http://127.0.0.1:<port>"
+  const std::string& origin() const { return origin_; }
+  /// "http://localhost:<port>": the same server under another host name.
+  const std::string& other_origin() const { return other_origin_; }
+  /// How many requests asked for `path`.
+  int hits(const std::string& path) const;
+
+ private:
+  struct Site {
+    std::map<std::string, std::string> pages;  // read-only while serving
+    mutable std::mutex mutex;
+    std::map<std::string, int> hits;
+  };
+  static gboolean serve(GThreadedSocketService* service, GSocketConnection* connection,
+                        GObject* source, gpointer site);
+
+  std::shared_ptr<Site> site_;
+  std::string origin_;
+  std::string other_origin_;
+  webkit::GObjectPtr<GSocketService> service_;
+};
+
+}  // namespace dorvale::platform::testing
