@@ -1,13 +1,54 @@
+#include <filesystem>
+#include <string_view>
+
+#include "lib/base64_payload.hpp"
 #include "lib/command_bodies.hpp"
+#include "lib/file_output.hpp"
+#include "lib/target_path.hpp"
+#include "lib/utf8_text.hpp"
 
-// Placeholder bodies until the file writers land.
+// The "save_report_file" and "save_screenshot_file" commands. Neither creates a folder.
 namespace dorvale {
+namespace {
 
-Result<Json> save_report_file(const std::string&, const std::string&, const std::string&, bool) {
-  return platform::Error{"not implemented"};
+using platform::Error;
+
+constexpr std::string_view PNG_DATA_URL_PREFIX = "data:image/png;base64,";
+
+constexpr const char* NO_SCREENSHOT_FOLDER = "スクショの保存先フォルダが設定されていません";
+constexpr const char* NOT_A_PNG_DATA_URL = "スクショが PNG の data URL ではありません";
+constexpr const char* BROKEN_IMAGE_DATA = "スクショの画像データが壊れています";
+
+std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.string()); }
+
+Json save_result(std::string_view status, const std::filesystem::path& path) {
+  Json result = Json::object();
+  result["status"] = status;
+  result["path"] = path_text(path);
+  return result;
 }
-Result<Json> save_screenshot_file(const std::string&, const std::string&, const std::string&) {
-  return platform::Error{"not implemented"};
+
+}  // namespace
+
+Result<Json> save_report_file(const std::string& folder, const std::string& filename,
+                              const std::string& contents, bool overwrite) {
+  const auto path = target_path(folder, filename);
+  if (!overwrite && path_exists(path)) return save_result("exists", path);
+  if (auto written = write_file(path, contents); !written) return written.error();
+  return save_result("saved", path);
+}
+
+Result<Json> save_screenshot_file(const std::string& folder, const std::string& filename,
+                                  const std::string& data_url) {
+  if (folder.empty()) return Error{NO_SCREENSHOT_FOLDER};
+  if (!data_url.starts_with(PNG_DATA_URL_PREFIX)) return Error{NOT_A_PNG_DATA_URL};
+  const auto image =
+      decode_base64_payload(std::string_view(data_url).substr(PNG_DATA_URL_PREFIX.size()));
+  if (!image) return Error{BROKEN_IMAGE_DATA};
+
+  const auto path = target_path(folder, filename);
+  if (auto written = write_file(path, *image); !written) return written.error();
+  return Json(path_text(path));
 }
 
 }  // namespace dorvale

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace dorvale::platform::plugins {
+
+/// Whether the opener may open `url`: the whole URL must match one of the scope's glob
+/// patterns ("https://*", "mailto:*", ...). A refusal names the URL.
+Result<void> check_opener_scope(const std::vector<std::string>& scope, std::string_view url);
+
+}  // namespace dorvale::platform::plugins

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dorvale::test_support {
+
+/// The file that answers a request target under `root`, or nothing (404). The query and
+/// fragment are ignored and the path is percent-decoded; a path P is served by root/P when
+/// that is a file, else by root/P/index.html, else by root/P.html. Targets that are not
+/// absolute paths, that climb out with "..", or that hold a bad escape or a NUL give nothing.
+std::optional<std::filesystem::path> resolve_fixture_file(const std::filesystem::path& root,
+                                                          std::string_view target);
+
+/// The Content-Type of a served file, by its extension; text types carry charset=utf-8.
+std::string content_type_for(const std::filesystem::path& file);
+
+}  // namespace dorvale::test_support

@@ -1,0 +1,218 @@
+#include "integration/support/fixture_server.hpp"
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "integration/support/fixture_paths.hpp"
+#include "integration/support/gobject_ptr.hpp"
+
+namespace dorvale::test_support {
+
+namespace {
+
+using platform::Error;
+using platform::Result;
+
+/// Connections served at the same time (the web view opens several, some of them idle).
+constexpr int MAX_CONNECTIONS = 32;
+/// A connection that sends nothing for this long is dropped.
+constexpr guint IDLE_SECONDS = 30;
+constexpr std::size_t MAX_REQUEST_HEAD = 64 * 1024;
+
+struct Site {
+  std::filesystem::path root;
+};
+
+struct Response {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+};
+
+const char* status_text(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    default:
+      return "Internal Server Error";
+  }
+}
+
+Response plain(int status) {
+  return {status, "text/plain; charset=utf-8", std::string(status_text(status)) + "\n"};
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+/// The answer to a request line "METHOD TARGET VERSION".
+Response answer(const Site& site, std::string_view request_line, bool& head_only) {
+  const auto first_space = request_line.find(' ');
+  const auto second_space = request_line.find(' ', first_space + 1);
+  if (first_space == std::string_view::npos || second_space == std::string_view::npos) {
+    return plain(400);
+  }
+  const std::string_view method = request_line.substr(0, first_space);
+  const std::string_view target =
+      request_line.substr(first_space + 1, second_space - first_space - 1);
+  head_only = method == "HEAD";
+  if (method != "GET" && method != "HEAD") return plain(405);
+  const auto file = resolve_fixture_file(site.root, target);
+  if (!file) return plain(404);
+  auto content = read_file(*file);
+  if (!content) return plain(404);
+  return {200, content_type_for(*file), std::move(content).value()};
+}
+
+void serve_connection(const Site& site, GSocketConnection* connection) {
+  g_socket_set_timeout(g_socket_connection_get_socket(connection), IDLE_SECONDS);
+  GInputStream* input = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+  GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    if (head.size() > MAX_REQUEST_HEAD) return;
+    const gssize count = g_input_stream_read(input, buffer, sizeof buffer, nullptr, nullptr);
+    if (count <= 0) return;
+    head.append(buffer, static_cast<std::size_t>(count));
+  }
+
+  bool head_only = false;
+  const Response response =
+      answer(site, std::string_view(head).substr(0, head.find("\r\n")), head_only);
+  std::string message = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                        status_text(response.status) + "\r\n" +
+                        "Content-Type: " + response.content_type + "\r\n" +
+                        "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
+                        "Cache-Control: no-store\r\n"
+                        "Connection: close\r\n\r\n";
+  if (!head_only) message += response.body;
+  g_output_stream_write_all(output, message.data(), message.size(), nullptr, nullptr, nullptr);
+  g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+}
+
+gboolean on_run(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer site) {
+  serve_connection(**static_cast<std::shared_ptr<const Site>*>(site), connection);
+  return TRUE;
+}
+
+void release_site(gpointer site, GClosure*) {
+  std::unique_ptr<std::shared_ptr<const Site>> owned(
+      static_cast<std::shared_ptr<const Site>*>(site));
+}
+
+}  // namespace
+
+struct FixtureServer::State {
+  GMainContextPtr context{g_main_context_new()};
+  std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop{
+      g_main_loop_new(context.get(), FALSE), &g_main_loop_unref};
+  std::uint16_t port = 0;
+  std::thread thread;
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  ~State() {
+    if (!thread.joinable()) return;
+    // Queued on the server's context, so it also ends a loop that has not started running yet.
+    g_main_context_invoke(
+        context.get(),
+        [](gpointer running) -> gboolean {
+          g_main_loop_quit(static_cast<GMainLoop*>(running));
+          return G_SOURCE_REMOVE;
+        },
+        loop.get());
+    thread.join();
+  }
+
+  void serve(std::shared_ptr<const Site> site, std::promise<Result<std::uint16_t>> ready) {
+    g_main_context_push_thread_default(context.get());
+    {
+      const auto service = adopt(g_threaded_socket_service_new(MAX_CONNECTIONS));
+      const auto loopback = adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+      const auto address = adopt(g_inet_socket_address_new(loopback.get(), 0));
+      GSocketAddress* raw_effective = nullptr;
+      GError* raw_error = nullptr;
+      if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service.get()), address.get(),
+                                         G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr,
+                                         &raw_effective, &raw_error)) {
+        const GErrorPtr error(raw_error);
+        ready.set_value(Error{std::string("fixture server: cannot listen: ") + error->message});
+        g_main_context_pop_thread_default(context.get());
+        return;
+      }
+      const GObjectPtr<GSocketAddress> effective(raw_effective);
+      g_signal_connect_data(
+          service.get(), "run", G_CALLBACK(on_run),
+          std::make_unique<std::shared_ptr<const Site>>(std::move(site)).release(), release_site,
+          GConnectFlags{});
+      g_socket_service_start(G_SOCKET_SERVICE(service.get()));
+      ready.set_value(static_cast<std::uint16_t>(
+          g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(effective.get()))));
+      g_main_loop_run(loop.get());
+      g_socket_service_stop(G_SOCKET_SERVICE(service.get()));
+      g_socket_listener_close(G_SOCKET_LISTENER(service.get()));
+    }
+    g_main_context_pop_thread_default(context.get());
+  }
+};
+
+Result<FixtureServer> FixtureServer::start(std::filesystem::path root) {
+  auto site = std::make_shared<const Site>(Site{std::move(root)});
+  auto state = std::make_unique<State>();
+  std::promise<Result<std::uint16_t>> ready;
+  auto port = ready.get_future();
+  State* raw = state.get();
+  state->thread = std::thread(
+      [raw, site, ready = std::move(ready)]() mutable { raw->serve(site, std::move(ready)); });
+  auto listening = port.get();
+  if (!listening) return listening.error();
+  state->port = listening.value();
+  return FixtureServer(std::move(state));
+}
+
+Result<FixtureServer> FixtureServer::start_fixtures(std::string_view folder) {
+  const char* fixtures = std::getenv("DORVALE_FIXTURES_DIR");
+  if (fixtures == nullptr || *fixtures == '\0') {
+    return Error{"DORVALE_FIXTURES_DIR is not set (the tests get it when CTest runs them)"};
+  }
+  return start(std::filesystem::path(fixtures) / std::string(folder));
+}
+
+FixtureServer::FixtureServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FixtureServer::FixtureServer(FixtureServer&&) noexcept = default;
+FixtureServer& FixtureServer::operator=(FixtureServer&&) noexcept = default;
+FixtureServer::~FixtureServer() = default;
+
+std::uint16_t FixtureServer::port() const { return state_->port; }
+
+std::string FixtureServer::base_url() const {
+  return "http://127.0.0.1:" + std::to_string(state_->port);
+}
+
+std::string FixtureServer::url(std::string_view path) const {
+  return base_url() + std::string(path);
+}
+
+}  // namespace dorvale::test_support

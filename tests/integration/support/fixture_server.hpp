@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace dorvale::test_support {
+
+/// A static HTTP/1.1 server on 127.0.0.1 with an ephemeral port, running in a thread of its
+/// own with its own main context. It serves the files of one folder (see resolve_fixture_file)
+/// to GET and HEAD, answers 404 for anything else it cannot map, and closes every connection
+/// after one answer. Stops when its owner goes.
+class FixtureServer {
+ public:
+  static platform::Result<FixtureServer> start(std::filesystem::path root);
+  /// Serves a folder of the repository's fixtures (DORVALE_FIXTURES_DIR/<folder>).
+  static platform::Result<FixtureServer> start_fixtures(std::string_view folder);
+
+  FixtureServer(FixtureServer&&) noexcept;
+  FixtureServer& operator=(FixtureServer&&) noexcept;
+  FixtureServer(const FixtureServer&) = delete;
+  FixtureServer& operator=(const FixtureServer&) = delete;
+  ~FixtureServer();
+
+  std::uint16_t port() const;
+  /// "http://127.0.0.1:<port>", without a trailing slash.
+  std::string base_url() const;
+  /// The base URL followed by `path` (which begins with "/").
+  std::string url(std::string_view path) const;
+
+ private:
+  struct State;
+  explicit FixtureServer(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace dorvale::test_support

@@ -1,0 +1,88 @@
+#include "integration/support/top_level_windows.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
+#include <memory>
+
+namespace dorvale::test_support {
+
+namespace {
+
+struct XFreeDeleter {
+  void operator()(void* data) const {
+    if (data != nullptr) XFree(data);
+  }
+};
+
+template <class T>
+using XPtr = std::unique_ptr<T, XFreeDeleter>;
+
+/// One property of a window: its items and their count, when it has the wanted type.
+struct Property {
+  XPtr<unsigned char> data;
+  unsigned long items = 0;
+  int format = 0;
+};
+
+std::optional<Property> read_property(Display* display, Window window, Atom name, Atom type) {
+  Atom actual_type = None;
+  Property property;
+  unsigned long bytes_after = 0;
+  unsigned char* raw = nullptr;
+  const int status = XGetWindowProperty(display, window, name, 0, 1024, False, type, &actual_type,
+                                        &property.format, &property.items, &bytes_after, &raw);
+  property.data.reset(raw);
+  if (status != Success || actual_type != type || !property.data) return std::nullopt;
+  return property;
+}
+
+}  // namespace
+
+platform::Result<std::vector<TopLevelWindow>> top_level_windows() {
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) {
+    return platform::Error{"the tests' display is not an X display"};
+  }
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
+  const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+  const Atom name_atom = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8_atom = XInternAtom(display, "UTF8_STRING", False);
+
+  Window root_return = 0;
+  Window parent_return = 0;
+  Window* raw_children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent_return, &raw_children,
+                 &count) == 0) {
+    return platform::Error{"cannot list the display's windows"};
+  }
+  const XPtr<Window> children(raw_children);
+
+  // Windows can go while they are listed: their errors are expected, not fatal.
+  gdk_x11_display_error_trap_push(gdk_display);
+  std::vector<TopLevelWindow> windows;
+  for (unsigned int i = 0; i < count; ++i) {
+    const Window window = children.get()[i];
+    TopLevelWindow entry;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) continue;
+    entry.viewable = attributes.map_state == IsViewable;
+    if (const auto pid = read_property(display, window, pid_atom, XA_CARDINAL);
+        pid && pid->format == 32 && pid->items == 1) {
+      entry.pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(pid->data.get()));
+    }
+    if (const auto name = read_property(display, window, name_atom, utf8_atom); name) {
+      entry.title.assign(reinterpret_cast<const char*>(name->data.get()), name->items);
+    } else if (const auto legacy = read_property(display, window, XA_WM_NAME, XA_STRING); legacy) {
+      entry.title.assign(reinterpret_cast<const char*>(legacy->data.get()), legacy->items);
+    }
+    windows.push_back(std::move(entry));
+  }
+  gdk_x11_display_error_trap_pop_ignored(gdk_display);
+  return windows;
+}
+
+}  // namespace dorvale::test_support

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace dorvale::test_support {
+
+/// A top-level window on the test's X display, whichever process owns it.
+struct TopLevelWindow {
+  std::optional<pid_t> pid;  // _NET_WM_PID, when the owner sets it
+  std::string title;         // _NET_WM_NAME, else WM_NAME
+  bool viewable = false;     // mapped, and so are its ancestors
+};
+
+/// The top-level windows of the display that GDK opened in this process.
+platform::Result<std::vector<TopLevelWindow>> top_level_windows();
+
+}  // namespace dorvale::test_support
