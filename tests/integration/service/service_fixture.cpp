@@ -73,10 +73,9 @@ platform::Result<Json> ServiceTest::capture_until(const std::function<bool(const
 void ServiceTest::log_in(bool visible) {
   ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", visible}}),
             Json({{"resolved", nullptr}}));
-  const auto login_page =
-      capture_until([](const Json& page) { return page.at("loginLink") == true; });
-  ASSERT_TRUE(login_page) << login_page.error().text;
+  ASSERT_TRUE(service_page_loaded("/login/"));
   ASSERT_EQ(call("click_crowdworks_login"), Json({{"resolved", nullptr}}));
+  ASSERT_TRUE(service_page_loaded("/timesheets"));
   const auto timesheet =
       capture_until([](const Json& page) { return page.at("selectedValues").size() == 2; });
   ASSERT_TRUE(timesheet) << timesheet.error().text;
@@ -89,6 +88,16 @@ Json ServiceTest::service_window_entry() {
     if (window.at("label") == SERVICE_WINDOW) return window;
   }
   return nullptr;
+}
+
+::testing::AssertionResult ServiceTest::service_page_loaded(const std::string& path) {
+  // A capture started while the page is being left never gets an answer and waits for its
+  // whole time-out; waiting for the page first keeps the tests quick.
+  const auto loaded = eval_until_equals(*client_, SERVICE_WINDOW, World::Bridge,
+                                        "return location.pathname + \" \" + document.readyState;",
+                                        path + " complete");
+  if (loaded) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << loaded.error().text;
 }
 
 ::testing::AssertionResult ServiceTest::service_window_reaches(const std::string& url) {

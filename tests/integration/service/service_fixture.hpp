@@ -45,6 +45,8 @@ class ServiceTest : public ::testing::Test {
 
   /// The service window's entry of the host's window list (null when it is not open).
   platform::Json service_window_entry();
+  /// Waits until the service window has loaded the page at `path` of the site.
+  ::testing::AssertionResult service_page_loaded(const std::string& path);
   /// Waits until the service window's URL, as the native side knows it, is `url`.
   ::testing::AssertionResult service_window_reaches(const std::string& url);
 

@@ -60,6 +60,7 @@ TEST_F(ServiceSessionTest, LoginStateFollowsTheWindowFromLoginToTimesheets) {
   EXPECT_TRUE(service_window_reaches(site_->url("/login/")));
 
   // The login link logs in and leads to the timesheet page.
+  ASSERT_TRUE(service_page_loaded("/login/"));
   const auto login_page = capture_until([](const Json& page) { return page.at("loginLink"); });
   ASSERT_TRUE(login_page) << login_page.error().text;
   ASSERT_EQ(call("click_crowdworks_login"), Json({{"resolved", nullptr}}));
