@@ -36,65 +36,67 @@ TEST_F(ServicePageTest, CapturesTheTimesheetPageOfAHiddenWindow) {
   ASSERT_NO_FATAL_FAILURE(log_in(false));
   EXPECT_EQ(service_window_entry().at("visible"), false);
 
-  const auto page = capture_until([](const Json&) { return true; });
+  const auto page = capture_until([](const ScriptValue&) { return true; });
   ASSERT_TRUE(page) << page.error().text;
-  const Json expected = {{"keys", {"html", "selectedValues"}},
-                         {"loginLink", false},
-                         {"heading", "2024年4月の勤怠"},
-                         {"selectedValues", {"101", "202404"}},
-                         {"dailyRows", 30}};
-  EXPECT_TRUE(same_json(page.value(), expected)) << page.value().dump();
+  const ScriptValue expected = {{"keys", {"html", "selectedValues"}},
+                                {"loginLink", false},
+                                {"heading", "2024年4月の勤怠"},
+                                {"selectedValues", {"101", "202404"}},
+                                {"dailyRows", 30}};
+  EXPECT_EQ(page.value(), expected);
 }
 
 TEST_F(ServicePageTest, SelectingAContractAndAMonthTakesEffectOnThePage) {
   ASSERT_NO_FATAL_FAILURE(log_in(false));
 
   ASSERT_EQ(call("select_timesheet_option", {{"selectIndex", 0}, {"optionValue", "102"}}),
-            Json({{"resolved", nullptr}}));
+            ScriptValue({{"resolved", nullptr}}));
   // The page shows the contract's latest month once it has re-rendered.
-  const auto contract = capture_until([](const Json& page) {
+  const auto contract = capture_until([](const ScriptValue& page) {
     return page.at("heading") == "2024年6月の勤怠" &&
-           page.at("selectedValues") == Json({"102", "202406"});
+           page.at("selectedValues") == ScriptValue({"102", "202406"});
   });
   ASSERT_TRUE(contract) << contract.error().text;
 
   ASSERT_EQ(call("select_timesheet_option", {{"selectIndex", 1}, {"optionValue", "202404"}}),
-            Json({{"resolved", nullptr}}));
-  const auto month = capture_until([](const Json& page) {
+            ScriptValue({{"resolved", nullptr}}));
+  const auto month = capture_until([](const ScriptValue& page) {
     return page.at("heading") == "2024年4月の勤怠" &&
-           page.at("selectedValues") == Json({"102", "202404"});
+           page.at("selectedValues") == ScriptValue({"102", "202404"});
   });
   ASSERT_TRUE(month) << month.error().text;
 
   EXPECT_EQ(call("select_timesheet_option", {{"selectIndex", 2}, {"optionValue", "202404"}}),
-            Json({{"rejected", "select_index must be 0 (contract) or 1 (year-month)"}}));
+            ScriptValue({{"rejected", "select_index must be 0 (contract) or 1 (year-month)"}}));
 }
 
 TEST_F(ServicePageTest, ScrollsToADaysRowAndBackToTheTop) {
   ASSERT_NO_FATAL_FAILURE(log_in(false));
 
   // A row from the middle of the month, which the page can scroll to the middle of the view.
-  EXPECT_EQ(call("scroll_crowdworks_page", daily_row("4/15")), Json({{"resolved", true}}));
+  EXPECT_EQ(call("scroll_crowdworks_page", daily_row("4/15")), ScriptValue({{"resolved", true}}));
   const auto middle_row = in_service_window(World::Bridge, view_of_row("4/15("));
   EXPECT_GT(middle_row.at("scrollY"), 0) << middle_row.dump();
   EXPECT_EQ(middle_row.at("centred"), true) << middle_row.dump();
 
   EXPECT_EQ(call("scroll_crowdworks_page", Json{{"target", {{"kind", "top"}}}}),
-            Json({{"resolved", true}}));
+            ScriptValue({{"resolved", true}}));
   EXPECT_EQ(in_service_window(World::Bridge, view_of_row("4/15(")).at("scrollY"), 0);
 
-  EXPECT_EQ(call("scroll_crowdworks_page", daily_row("4/5")), Json({{"resolved", true}}));
+  EXPECT_EQ(call("scroll_crowdworks_page", daily_row("4/5")), ScriptValue({{"resolved", true}}));
 
   // Days the table does not have: April has 30 days, and its cells carry no leading zeros.
   for (const std::string missing : {"4/31", "04/05", "5/5"}) {
-    EXPECT_EQ(call("scroll_crowdworks_page", daily_row(missing)), Json({{"resolved", false}}))
+    EXPECT_EQ(call("scroll_crowdworks_page", daily_row(missing)),
+              ScriptValue({{"resolved", false}}))
         << missing;
   }
   EXPECT_EQ(call("scroll_crowdworks_page", daily_row("4-5")),
-            Json({{"rejected", "month_day must be M/D with one or two digits each, got \"4-5\""}}));
+            ScriptValue(
+                {{"rejected", "month_day must be M/D with one or two digits each, got \"4-5\""}}));
 }
 
-std::string base64_payload(const Json& answer) {
+std::string base64_payload(const ScriptValue& answer) {
   const std::string prefix = "data:image/png;base64,";
   if (!answer.contains("resolved") || !answer.at("resolved").is_string()) return {};
   const auto url = answer.at("resolved").get<std::string>();
@@ -137,7 +139,7 @@ platform::Result<Picture> read_png(const std::string& base64) {
 
 TEST_F(ServicePageTest, ScreenshotOfAHiddenWindowIsAPictureOfThePage) {
   ASSERT_NO_FATAL_FAILURE(log_in(false));
-  EXPECT_EQ(call("scroll_crowdworks_page", daily_row("4/15")), Json({{"resolved", true}}));
+  EXPECT_EQ(call("scroll_crowdworks_page", daily_row("4/15")), ScriptValue({{"resolved", true}}));
 
   const auto answer = call("capture_crowdworks_screenshot");
   const auto base64 = base64_payload(answer);

@@ -1,7 +1,5 @@
 #include "integration/service/service_fixture.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "integration/support/wait.hpp"
 
 namespace dorvale::test_support {
@@ -37,10 +35,6 @@ constexpr std::string_view CAPTURE_SUMMARY = R"js(
 
 }  // namespace
 
-bool same_json(const Json& a, const Json& b) {
-  return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
-}
-
 void ServiceTest::SetUp() {
   auto site = FixtureServer::start_fixtures("service-site");
   ASSERT_TRUE(site) << site.error().text;
@@ -60,30 +54,31 @@ void ServiceTest::SetUp() {
   ASSERT_TRUE(bridge) << bridge.error().text << "\n" << host_->stderr_text();
 }
 
-Json ServiceTest::call(std::string_view command, const Json& args) {
+ScriptValue ServiceTest::call(std::string_view command, const Json& args) {
   const auto answer = client_->eval("main", World::Page, invoke_script(command, args));
-  if (!answer) return Json{{"evaluation failed", answer.error().text}};
+  if (!answer) return ScriptValue{{"evaluation failed", answer.error().text}};
   return answer.value();
 }
 
-platform::Result<Json> ServiceTest::capture_until(const std::function<bool(const Json&)>& accept) {
+platform::Result<ScriptValue> ServiceTest::capture_until(
+    const std::function<bool(const ScriptValue&)>& accept) {
   return eval_until(*client_, "main", World::Page, CAPTURE_SUMMARY, accept);
 }
 
 void ServiceTest::log_in(bool visible) {
   ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", visible}}),
-            Json({{"resolved", nullptr}}));
+            ScriptValue({{"resolved", nullptr}}));
   ASSERT_TRUE(service_page_loaded("/login/"));
-  ASSERT_EQ(call("click_crowdworks_login"), Json({{"resolved", nullptr}}));
+  ASSERT_EQ(call("click_crowdworks_login"), ScriptValue({{"resolved", nullptr}}));
   ASSERT_TRUE(service_page_loaded("/timesheets"));
   const auto timesheet =
-      capture_until([](const Json& page) { return page.at("selectedValues").size() == 2; });
+      capture_until([](const ScriptValue& page) { return page.at("selectedValues").size() == 2; });
   ASSERT_TRUE(timesheet) << timesheet.error().text;
 }
 
-Json ServiceTest::service_window_entry() {
+ScriptValue ServiceTest::service_window_entry() {
   const auto windows = client_->windows();
-  if (!windows) return Json{{"windows failed", windows.error().text}};
+  if (!windows) return ScriptValue{{"windows failed", windows.error().text}};
   for (const auto& window : windows.value()) {
     if (window.at("label") == SERVICE_WINDOW) return window;
   }
@@ -101,7 +96,7 @@ Json ServiceTest::service_window_entry() {
 }
 
 ::testing::AssertionResult ServiceTest::service_window_reaches(const std::string& url) {
-  Json last;
+  ScriptValue last;
   if (wait_until([&] {
         last = service_window_entry();
         return last.is_object() && last.contains("url") && last.at("url") == url;
@@ -111,10 +106,10 @@ Json ServiceTest::service_window_entry() {
   return ::testing::AssertionFailure() << "the service window stays at " << last.dump();
 }
 
-Json ServiceTest::in_service_window(World world, const std::string& script) {
+ScriptValue ServiceTest::in_service_window(World world, const std::string& script) {
   const auto value = client_->eval(SERVICE_WINDOW, world, script);
   EXPECT_TRUE(value) << value.error().text;
-  return value ? value.value() : Json(nullptr);
+  return value ? value.value() : ScriptValue(nullptr);
 }
 
 }  // namespace dorvale::test_support

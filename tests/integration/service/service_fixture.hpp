@@ -20,23 +20,18 @@ namespace dorvale::test_support {
 
 inline constexpr std::string_view SERVICE_WINDOW = "crowdworks-browser";
 
-/// Equality of JSON values whatever the order of their keys: values that crossed from a page
-/// come back with their keys in no particular order.
-bool same_json(const platform::Json& a, const platform::Json& b);
-
 class ServiceTest : public ::testing::Test {
  protected:
   /// Serves the imitation site, starts the host on it and waits for the main page's bridge.
   void SetUp() override;
 
   /// Calls a command from the main page: {"resolved": value} or {"rejected": error text}.
-  platform::Json call(std::string_view command,
-                      const platform::Json& args = platform::Json::object());
+  ScriptValue call(std::string_view command, const platform::Json& args = platform::Json::object());
 
   /// Captures the service page until `accept` holds for its summary (see CAPTURE_SUMMARY in
   /// the source) and answers that summary.
-  platform::Result<platform::Json> capture_until(
-      const std::function<bool(const platform::Json&)>& accept);
+  platform::Result<ScriptValue> capture_until(
+      const std::function<bool(const ScriptValue&)>& accept);
 
   /// Opens the timesheet page visible or hidden; without the session the page sends the
   /// window to the login page, whose link logs in and leads back. Answers once the service
@@ -44,14 +39,14 @@ class ServiceTest : public ::testing::Test {
   void log_in(bool visible);
 
   /// The service window's entry of the host's window list (null when it is not open).
-  platform::Json service_window_entry();
+  ScriptValue service_window_entry();
   /// Waits until the service window has loaded the page at `path` of the site.
   ::testing::AssertionResult service_page_loaded(const std::string& path);
   /// Waits until the service window's URL, as the native side knows it, is `url`.
   ::testing::AssertionResult service_window_reaches(const std::string& url);
 
   /// Evaluates in the service window; fails the test when the evaluation fails.
-  platform::Json in_service_window(World world, const std::string& script);
+  ScriptValue in_service_window(World world, const std::string& script);
 
   std::optional<FixtureServer> site_;
   std::optional<HostProcess> host_;

@@ -39,7 +39,7 @@ class ServiceSessionTest : public ServiceTest {
     ASSERT_TRUE(listening) << listening.error().text;
   }
 
-  ::testing::AssertionResult login_states_become(const Json& expected) {
+  ::testing::AssertionResult login_states_become(const ScriptValue& expected) {
     const auto states =
         eval_until_equals(*client_, "main", World::Page, "return window.loginStates;", expected);
     if (states) return ::testing::AssertionSuccess();
@@ -49,11 +49,11 @@ class ServiceSessionTest : public ServiceTest {
 
 TEST_F(ServiceSessionTest, LoginStateFollowsTheWindowFromLoginToTimesheets) {
   ASSERT_NO_FATAL_FAILURE(listen_to_login_state());
-  EXPECT_EQ(call("get_login_state"), Json({{"resolved", "unknown"}}));
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "unknown"}}));
 
-  ASSERT_EQ(call("open_crowdworks_login"), Json({{"resolved", nullptr}}));
+  ASSERT_EQ(call("open_crowdworks_login"), ScriptValue({{"resolved", nullptr}}));
   ASSERT_TRUE(login_states_become({"logged_out"}));
-  EXPECT_EQ(call("get_login_state"), Json({{"resolved", "logged_out"}}));
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_out"}}));
   const auto window = service_window_entry();
   ASSERT_TRUE(window.is_object()) << window.dump();
   EXPECT_EQ(window.at("visible"), true);
@@ -61,15 +61,17 @@ TEST_F(ServiceSessionTest, LoginStateFollowsTheWindowFromLoginToTimesheets) {
 
   // The login link logs in and leads to the timesheet page.
   ASSERT_TRUE(service_page_loaded("/login/"));
-  const auto login_page = capture_until([](const Json& page) { return page.at("loginLink"); });
+  const auto login_page =
+      capture_until([](const ScriptValue& page) { return page.at("loginLink"); });
   ASSERT_TRUE(login_page) << login_page.error().text;
-  ASSERT_EQ(call("click_crowdworks_login"), Json({{"resolved", nullptr}}));
+  ASSERT_EQ(call("click_crowdworks_login"), ScriptValue({{"resolved", nullptr}}));
   ASSERT_TRUE(login_states_become({"logged_out", "logged_in"}));
-  EXPECT_EQ(call("get_login_state"), Json({{"resolved", "logged_in"}}));
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
   EXPECT_TRUE(service_window_reaches(site_->url("/timesheets")));
 
   // Opening the timesheet page again announces the unchanged state once more.
-  ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", true}}), Json({{"resolved", nullptr}}));
+  ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", true}}),
+            ScriptValue({{"resolved", nullptr}}));
   ASSERT_TRUE(login_states_become({"logged_out", "logged_in", "logged_in"}));
 }
 
@@ -77,18 +79,18 @@ TEST_F(ServiceSessionTest, TheWindowIsShownHiddenAndClosedOnRequest) {
   ASSERT_NO_FATAL_FAILURE(log_in(false));
   EXPECT_EQ(service_window_entry().at("visible"), false);
 
-  ASSERT_EQ(call("show_crowdworks_browser"), Json({{"resolved", nullptr}}));
+  ASSERT_EQ(call("show_crowdworks_browser"), ScriptValue({{"resolved", nullptr}}));
   EXPECT_EQ(service_window_entry().at("visible"), true);
   ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", false}}),
-            Json({{"resolved", nullptr}}));
+            ScriptValue({{"resolved", nullptr}}));
   EXPECT_EQ(service_window_entry().at("visible"), false);
 
-  ASSERT_EQ(call("close_crowdworks_browser"), Json({{"resolved", nullptr}}));
+  ASSERT_EQ(call("close_crowdworks_browser"), ScriptValue({{"resolved", nullptr}}));
   ASSERT_TRUE(wait_until([&] { return service_window_entry().is_null(); }));
   EXPECT_EQ(call("capture_timesheet_html"),
-            Json({{"rejected", "CrowdWorks browser window is not open"}}));
+            ScriptValue({{"rejected", "CrowdWorks browser window is not open"}}));
   // The state outlives the window.
-  EXPECT_EQ(call("get_login_state"), Json({{"resolved", "logged_in"}}));
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
 }
 
 TEST_F(ServiceSessionTest, ThePagesOwnScriptsCannotReachTheNativeSide) {
@@ -99,11 +101,11 @@ TEST_F(ServiceSessionTest, ThePagesOwnScriptsCannotReachTheNativeSide) {
       "return { bridge: typeof window.__NATIVE_BRIDGE__, channel: !!(handlers && handlers[" +
       Json(std::string(platform::webkit::kBridgeChannel)).dump() + "]) };";
   const auto reach = in_service_window(World::Page, probe);
-  EXPECT_TRUE(same_json(reach, {{"bridge", "undefined"}, {"channel", false}})) << reach.dump();
+  EXPECT_EQ(reach, ScriptValue({{"bridge", "undefined"}, {"channel", false}}));
 
   // The native side's own scripts, in the bridge's world, may answer.
   EXPECT_EQ(in_service_window(World::Bridge, invoke_in_page("report_timesheet_html", REPORT_ARGS)),
-            Json({{"resolved", nullptr}}));
+            ScriptValue({{"resolved", nullptr}}));
 }
 
 TEST_F(ServiceSessionTest, APageOfAnotherHostIsRefusedAndTellsNoState) {
@@ -123,12 +125,12 @@ TEST_F(ServiceSessionTest, APageOfAnotherHostIsRefusedAndTellsNoState) {
        {std::pair{std::string("report_timesheet_html"), REPORT_ARGS},
         std::pair{std::string("report_scroll_complete"), Json{{"found", true}}}}) {
     EXPECT_EQ(in_service_window(World::Bridge, invoke_in_page(command, args)),
-              Json({{"rejected", "Command " + command + " not allowed by ACL"}}));
+              ScriptValue({{"rejected", "Command " + command + " not allowed by ACL"}}));
   }
   // The login page of the other host is no page of the service.
-  EXPECT_EQ(call("get_login_state"), Json({{"resolved", "logged_in"}}));
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
   EXPECT_EQ(client_->eval("main", World::Page, "return window.loginStates;").value(),
-            Json::array());
+            ScriptValue::array());
 }
 
 }  // namespace
