@@ -7,18 +7,6 @@ namespace {
 
 using platform::Json;
 
-/// Calls a command from the page and reports how its promise settled.
-std::string invoke_script(std::string_view command, const Json& args) {
-  return "try {\n"
-         "  const value = await window.__NATIVE_BRIDGE__.core.invoke(" +
-         Json(std::string(command)).dump() + ", " + args.dump() +
-         ");\n"
-         "  return { resolved: value ?? null };\n"
-         "} catch (error) {\n"
-         "  return { rejected: typeof error === \"string\" ? error : String(error) };\n"
-         "}\n";
-}
-
 /// One capture, read the way the front end reads it (the whole HTML is not sent back).
 constexpr std::string_view CAPTURE_SUMMARY = R"js(
   const capture = await window.__NATIVE_BRIDGE__.core.invoke("capture_timesheet_html", {});
@@ -34,6 +22,17 @@ constexpr std::string_view CAPTURE_SUMMARY = R"js(
 )js";
 
 }  // namespace
+
+std::string invoke_script(std::string_view command, const Json& args) {
+  return "try {\n"
+         "  const value = await window.__NATIVE_BRIDGE__.core.invoke(" +
+         Json(std::string(command)).dump() + ", " + args.dump() +
+         ");\n"
+         "  return { resolved: value ?? null };\n"
+         "} catch (error) {\n"
+         "  return { rejected: typeof error === \"string\" ? error : String(error) };\n"
+         "}\n";
+}
 
 void ServiceTest::SetUp() {
   auto site = FixtureServer::start_fixtures("service-site");

@@ -20,6 +20,10 @@ namespace dorvale::test_support {
 
 inline constexpr std::string_view SERVICE_WINDOW = "crowdworks-browser";
 
+/// A script that calls a command through the page's bridge and answers how its promise settled:
+/// {"resolved": value} or {"rejected": error text}.
+std::string invoke_script(std::string_view command, const platform::Json& args);
+
 class ServiceTest : public ::testing::Test {
  protected:
   /// Serves the imitation site, starts the host on it and waits for the main page's bridge.

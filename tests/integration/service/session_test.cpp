@@ -22,16 +22,6 @@ constexpr const char* LISTEN_TO_LOGIN_STATE = R"js(
 
 const Json REPORT_ARGS = {{"html", "<html></html>"}, {"selectedValues", Json::array()}};
 
-std::string invoke_in_page(const std::string& command, const Json& args) {
-  return "try {\n"
-         "  return { resolved: await window.__NATIVE_BRIDGE__.core.invoke(" +
-         Json(command).dump() + ", " + args.dump() +
-         ") ?? null };\n"
-         "} catch (error) {\n"
-         "  return { rejected: String(error) };\n"
-         "}\n";
-}
-
 class ServiceSessionTest : public ServiceTest {
  protected:
   void listen_to_login_state() {
@@ -104,7 +94,7 @@ TEST_F(ServiceSessionTest, ThePagesOwnScriptsCannotReachTheNativeSide) {
   EXPECT_EQ(reach, ScriptValue({{"bridge", "undefined"}, {"channel", false}}));
 
   // The native side's own scripts, in the bridge's world, may answer.
-  EXPECT_EQ(in_service_window(World::Bridge, invoke_in_page("report_timesheet_html", REPORT_ARGS)),
+  EXPECT_EQ(in_service_window(World::Bridge, invoke_script("report_timesheet_html", REPORT_ARGS)),
             ScriptValue({{"resolved", nullptr}}));
 }
 
@@ -124,7 +114,7 @@ TEST_F(ServiceSessionTest, APageOfAnotherHostIsRefusedAndTellsNoState) {
   for (const auto& [command, args] :
        {std::pair{std::string("report_timesheet_html"), REPORT_ARGS},
         std::pair{std::string("report_scroll_complete"), Json{{"found", true}}}}) {
-    EXPECT_EQ(in_service_window(World::Bridge, invoke_in_page(command, args)),
+    EXPECT_EQ(in_service_window(World::Bridge, invoke_script(command, args)),
               ScriptValue({{"rejected", "Command " + command + " not allowed by ACL"}}));
   }
   // The login page of the other host is no page of the service.
