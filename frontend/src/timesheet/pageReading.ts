@@ -93,10 +93,9 @@ export function findDailyTable(doc: Document): HTMLTableElement | undefined {
  * text nodes outside the daily table (whose header repeats the total's label).
  */
 export function readMonthlySummary(doc: Document): MonthlySummary | undefined {
-  const body = doc.body;
-  if (!body) return undefined;
   const dailyTable = findDailyTable(doc);
-  const walker = doc.createTreeWalker(body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+  const texts: string[] = [];
+  const walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
     acceptNode: (node) =>
       node === dailyTable
         ? NodeFilter.FILTER_REJECT
@@ -104,36 +103,18 @@ export function readMonthlySummary(doc: Document): MonthlySummary | undefined {
           ? NodeFilter.FILTER_ACCEPT
           : NodeFilter.FILTER_SKIP,
   });
-
-  let workTime: string | undefined;
-  let remainingTime: string | undefined;
-  let awaitingWorkTime = false;
-  let awaitingRemaining = false;
-  let seenWorkLabel = false;
-  let seenRemainingLabel = false;
-
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const text = trimText(node.nodeValue ?? "");
-    if (text === "") continue;
-    if (awaitingWorkTime) {
-      workTime = text;
-      awaitingWorkTime = false;
-    }
-    if (awaitingRemaining) {
-      remainingTime = text;
-      awaitingRemaining = false;
-    }
-    if (!seenWorkLabel && text === MONTHLY_TOTAL_LABEL) {
-      seenWorkLabel = true;
-      awaitingWorkTime = true;
-    }
-    if (!seenRemainingLabel && text === REMAINING_TIME_LABEL) {
-      seenRemainingLabel = true;
-      awaitingRemaining = true;
-    }
-    if (workTime !== undefined && remainingTime !== undefined) break;
+    if (text !== "") texts.push(text);
   }
 
+  // The entry right after the first entry that is the label; a label must be a whole text.
+  const after = (label: string) => {
+    const index = texts.indexOf(label);
+    return index < 0 ? undefined : texts[index + 1];
+  };
+  const workTime = after(MONTHLY_TOTAL_LABEL);
+  const remainingTime = after(REMAINING_TIME_LABEL);
   if (workTime === undefined || remainingTime === undefined) return undefined;
   return { workTime, remainingTime };
 }

@@ -31,15 +31,12 @@ const ScriptValue RENDERED_PAGE = {
 
 /// Calls a command from the page and reports how its promise settled.
 std::string invoke_script(const std::string& command, const Json& args) {
-  return "try {\n"
-         "  const value = await window.__NATIVE_BRIDGE__.core.invoke(" +
-         Json(command).dump() + ", " + args.dump() +
-         ");\n"
-         "  return { resolved: value ?? null };\n"
-         "} catch (error) {\n"
-         "  return { rejected: typeof error === \"string\" ? error : { notText: String(error) } "
-         "};\n"
-         "}\n";
+  return "try {\n  const value = await window.__NATIVE_BRIDGE__.core.invoke(" +
+         Json(command).dump() + ", " + args.dump() + R"js();
+  return { resolved: value ?? null };
+} catch (error) {
+  return { rejected: typeof error === "string" ? error : { notText: String(error) } };
+})js";
 }
 
 class HostTest : public ::testing::Test {
@@ -50,14 +47,6 @@ class HostTest : public ::testing::Test {
     ASSERT_TRUE(started) << started.error().text;
     host_.emplace(std::move(started).value());
     auto connected = ControlClient::connect(*host_);
-    if (!connected) {
-      const auto status = host_->exit_status();
-      if (status && status->code == 101 &&
-          host_->stderr_text().find("not implemented") != std::string::npos) {
-        GTEST_SKIP() << "the application's start-up is not in this build yet: "
-                     << host_->stderr_text();
-      }
-    }
     ASSERT_TRUE(connected) << connected.error().text;
     client_.emplace(std::move(connected).value());
   }
@@ -71,8 +60,7 @@ class HostTest : public ::testing::Test {
 
   /// Starts the host and waits for its main page.
   void start_with_main_page(HostOptions options = {}) {
-    launch(std::move(options));
-    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(launch(std::move(options)));
     wait_for_main_page();
   }
 
@@ -82,7 +70,6 @@ class HostTest : public ::testing::Test {
 
 TEST_F(HostTest, MainWindowShowsTheEmbeddedPage) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   const auto windows = client_->windows();
   ASSERT_TRUE(windows) << windows.error().text;
@@ -98,7 +85,6 @@ TEST_F(HostTest, MainWindowShowsTheEmbeddedPage) {
 
 TEST_F(HostTest, ControlChannelAnswersScriptValuesAndFailures) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   struct Case {
     const char* window;
@@ -137,7 +123,6 @@ TEST_F(HostTest, ControlChannelAnswersScriptValuesAndFailures) {
 
 TEST_F(HostTest, CommandFromThePageResolvesWithTheDispatchersAnswer) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   const auto answer =
       client_->eval("main", World::Page, invoke_script("get_login_state", Json::object()));
@@ -147,7 +132,6 @@ TEST_F(HostTest, CommandFromThePageResolvesWithTheDispatchersAnswer) {
 
 TEST_F(HostTest, CommandsTheMainWindowMayNotCallRejectWithTheAclText) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   struct Case {
     const char* command;
@@ -175,7 +159,6 @@ TEST_F(HostTest, CommandsTheMainWindowMayNotCallRejectWithTheAclText) {
 
 TEST_F(HostTest, DestroyingTheMainWindowEndsTheProcessWithZero) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   // The window goes while the call is in flight: the evaluation's own answer may never come.
   (void)client_->eval("main", World::Page,
