@@ -1,12 +1,17 @@
 // Closing the main window with its close button: a screen with an unsaved draft saves it before
-// the window goes and the process ends; a screen without one lets the window close at once.
+// the window goes and the process ends; a screen without one lets the window close at once; and
+// a window whose page has died still closes.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "config/app_config.hpp"
 #include "integration/support/control_client.hpp"
@@ -105,6 +110,53 @@ std::string watch_close_request_script(const std::filesystem::path& folder,
          "return true;\n";
 }
 
+/// One running process as /proc tells it.
+struct ProcessEntry {
+  pid_t pid = 0;
+  pid_t parent = 0;
+  std::string name;  // the kernel keeps the first 15 bytes of a command's name
+};
+
+std::vector<ProcessEntry> running_processes() {
+  std::vector<ProcessEntry> processes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string id = entry.path().filename().string();
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(stat_file, stat)) continue;  // it has gone meanwhile
+    // "pid (name) state ppid ...": the name may hold blanks, so it ends at the last ')'.
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    ProcessEntry process;
+    if (!(rest >> state >> process.parent)) continue;
+    process.pid = static_cast<pid_t>(std::stol(id));
+    process.name = stat.substr(open + 1, close - open - 1);
+    processes.push_back(std::move(process));
+  }
+  return processes;
+}
+
+/// The host's WebKit web content processes, wherever they sit below it.
+std::vector<pid_t> web_processes_of(pid_t host) {
+  const std::string web_process_name = std::string("WebKitWebProcess").substr(0, 15);
+  const std::vector<ProcessEntry> processes = running_processes();
+  std::vector<pid_t> below = {host};
+  std::vector<pid_t> found;
+  for (std::size_t next = 0; next < below.size(); ++next) {
+    for (const auto& process : processes) {
+      if (process.parent != below[next]) continue;
+      below.push_back(process.pid);
+      if (process.name == web_process_name) found.push_back(process.pid);
+    }
+  }
+  return found;
+}
+
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
@@ -157,6 +209,14 @@ class CloseGuardTest : public ::testing::Test {
 
   /// Clicks the main window's close button: the window manager's close request to the window.
   void press_close_button() {
+    const auto main_window = find_main_window();
+    ASSERT_TRUE(main_window) << main_window.error().text;
+    const auto sent = request_close(main_window.value());
+    ASSERT_TRUE(sent) << sent.error().text;
+  }
+
+  /// The main window on the display, once it is shown there.
+  platform::Result<TopLevelWindow> find_main_window() {
     std::optional<TopLevelWindow> main_window;
     std::string problem;
     const bool found = wait_until([&] {
@@ -173,10 +233,9 @@ class CloseGuardTest : public ::testing::Test {
       }
       return false;
     });
-    ASSERT_TRUE(problem.empty()) << problem;
-    ASSERT_TRUE(found && main_window) << "the main window is not on the display";
-    const auto sent = request_close(*main_window);
-    ASSERT_TRUE(sent) << sent.error().text;
+    if (!problem.empty()) return platform::Error{problem};
+    if (!found || !main_window) return platform::Error{"the main window is not on the display"};
+    return *main_window;
   }
 
   /// Waits for the host to end and expects the clean end that destroying "main" brings.
@@ -244,6 +303,28 @@ TEST_F(CloseGuardTest, CloseOnTheInformationScreenClosesTheWindowDirectly) {
       << "the close request went to the page instead of closing the window";
   EXPECT_FALSE(std::filesystem::exists(settings_file()))
       << read_text_file(settings_file()).value_or("");
+}
+
+TEST_F(CloseGuardTest, CloseAfterThePageHasDiedStillClosesTheWindow) {
+  // The template screen's guard is registered; then the page's web process dies with it.
+  ASSERT_NO_FATAL_FAILURE(open_template_screen());
+  const std::vector<pid_t> web_processes = web_processes_of(host_->pid());
+  ASSERT_EQ(web_processes.size(), 1u) << "the main window's web process was not found";
+  ASSERT_EQ(::kill(web_processes.front(), SIGKILL), 0);
+  const auto main_window = find_main_window();
+  ASSERT_TRUE(main_window) << main_window.error().text;
+
+  // A dead page can no longer answer a close request, so the window has to close without it.
+  // The host learns of the death on its own time: the button is pressed again until the
+  // window goes, which it never does while the dead page's listener is still counted.
+  (void)wait_until([&] {
+    if (host_->exit_status()) return true;
+    // Once the window has left the display a request has nobody to reach, which is fine.
+    (void)request_close(main_window.value());
+    return false;
+  });
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+  EXPECT_FALSE(std::filesystem::exists(settings_file()));
 }
 
 }  // namespace
