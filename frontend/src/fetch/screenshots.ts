@@ -4,14 +4,17 @@ import type { PageOperations } from "./pageOperations";
 
 type ShotOperations = Pick<PageOperations, "captureScreenshot" | "scrollPage">;
 
+const CAPTURE_FAILED: ScreenshotResult = { status: "failed", reason: "capture_failed" };
+
 export async function captureShot(operations: ShotOperations): Promise<ScreenshotResult> {
   try {
-    if (!operations.captureScreenshot) throw new Error("screenshots are not available");
-    const dataUrl = await operations.captureScreenshot();
-    return { status: "captured", dataUrl };
+    if (operations.captureScreenshot) {
+      return { status: "captured", dataUrl: await operations.captureScreenshot() };
+    }
   } catch {
-    return { status: "failed", reason: "capture_failed" };
+    // A failed capture is a result like any other.
   }
+  return CAPTURE_FAILED;
 }
 
 /** Scrolls the target day's row into view, then captures. */
@@ -19,13 +22,16 @@ export async function captureDailyRowShot(
   operations: ShotOperations,
   targetDate: string,
 ): Promise<ScreenshotResult> {
-  let found: boolean;
+  let found: boolean | undefined;
   try {
-    if (!operations.scrollPage) throw new Error("scrolling is not available");
-    found = await operations.scrollPage({ kind: "dailyRow", monthDay: monthDayOfDate(targetDate) });
+    found = await operations.scrollPage?.({
+      kind: "dailyRow",
+      monthDay: monthDayOfDate(targetDate),
+    });
   } catch {
-    return { status: "failed", reason: "capture_failed" };
+    return CAPTURE_FAILED;
   }
+  if (found === undefined) return CAPTURE_FAILED;
   if (!found) return { status: "failed", reason: "row_not_found" };
   return captureShot(operations);
 }

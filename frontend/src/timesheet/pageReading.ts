@@ -17,7 +17,7 @@ export function parseHtml(html: string): Document {
 }
 
 export function hasLoginLink(doc: Document): boolean {
-  for (const link of doc.getElementsByTagName("a")) {
+  for (const link of doc.querySelectorAll("a")) {
     if ((link.textContent ?? "").includes(LOGIN_LINK_TEXT)) return true;
   }
   return false;
@@ -25,7 +25,7 @@ export function hasLoginLink(doc: Document): boolean {
 
 /** The page's select elements in document order; a timesheet page has at least two. */
 export function selectElements(doc: Document): HTMLSelectElement[] {
-  return Array.from(doc.getElementsByTagName("select"));
+  return Array.from(doc.querySelectorAll("select"));
 }
 
 function optionsOf(select: HTMLSelectElement | undefined): PageOption[] {
@@ -59,7 +59,7 @@ const HEADING_YEAR_MONTH = /([0-9]{4})年([0-9]{1,2})月/;
 
 /** The year-month that the page's first h1 names, as "YYYYMM". */
 export function headingYearMonth(doc: Document): string | undefined {
-  const heading = doc.getElementsByTagName("h1")[0];
+  const heading = doc.querySelector("h1");
   const match = HEADING_YEAR_MONTH.exec(heading?.textContent ?? "");
   if (!match) return undefined;
   const [, year = "", month = ""] = match;
@@ -68,7 +68,7 @@ export function headingYearMonth(doc: Document): string | undefined {
 
 /** Descendants of `root` with the tag name whose nearest `container` ancestor lies within `root`. */
 function descendantsWithin(root: Element, tagName: string, container: string): Element[] {
-  return Array.from(root.getElementsByTagName(tagName)).filter((element) => {
+  return Array.from(root.querySelectorAll(tagName)).filter((element) => {
     const holder = element.parentElement?.closest(container);
     return holder != null && root.contains(holder);
   });
@@ -81,7 +81,7 @@ function headerTexts(table: Element): string[] {
 
 /** The first table (nested ones included) whose headers include all daily-table headers. */
 export function findDailyTable(doc: Document): HTMLTableElement | undefined {
-  for (const table of doc.getElementsByTagName("table")) {
+  for (const table of doc.querySelectorAll("table")) {
     const headers = headerTexts(table);
     if (DAILY_TABLE_HEADERS.every((header) => headers.includes(header))) return table;
   }
@@ -93,10 +93,9 @@ export function findDailyTable(doc: Document): HTMLTableElement | undefined {
  * text nodes outside the daily table (whose header repeats the total's label).
  */
 export function readMonthlySummary(doc: Document): MonthlySummary | undefined {
-  const body = doc.body;
-  if (!body) return undefined;
   const dailyTable = findDailyTable(doc);
-  const walker = doc.createTreeWalker(body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+  const texts: string[] = [];
+  const walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
     acceptNode: (node) =>
       node === dailyTable
         ? NodeFilter.FILTER_REJECT
@@ -104,36 +103,18 @@ export function readMonthlySummary(doc: Document): MonthlySummary | undefined {
           ? NodeFilter.FILTER_ACCEPT
           : NodeFilter.FILTER_SKIP,
   });
-
-  let workTime: string | undefined;
-  let remainingTime: string | undefined;
-  let awaitingWorkTime = false;
-  let awaitingRemaining = false;
-  let seenWorkLabel = false;
-  let seenRemainingLabel = false;
-
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const text = trimText(node.nodeValue ?? "");
-    if (text === "") continue;
-    if (awaitingWorkTime) {
-      workTime = text;
-      awaitingWorkTime = false;
-    }
-    if (awaitingRemaining) {
-      remainingTime = text;
-      awaitingRemaining = false;
-    }
-    if (!seenWorkLabel && text === MONTHLY_TOTAL_LABEL) {
-      seenWorkLabel = true;
-      awaitingWorkTime = true;
-    }
-    if (!seenRemainingLabel && text === REMAINING_TIME_LABEL) {
-      seenRemainingLabel = true;
-      awaitingRemaining = true;
-    }
-    if (workTime !== undefined && remainingTime !== undefined) break;
+    if (text !== "") texts.push(text);
   }
 
+  // The entry right after the first entry that is the label; a label must be a whole text.
+  const after = (label: string) => {
+    const index = texts.indexOf(label);
+    return index < 0 ? undefined : texts[index + 1];
+  };
+  const workTime = after(MONTHLY_TOTAL_LABEL);
+  const remainingTime = after(REMAINING_TIME_LABEL);
   if (workTime === undefined || remainingTime === undefined) return undefined;
   return { workTime, remainingTime };
 }

@@ -9,27 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/plugins/unique_fd.hpp"
+
 namespace dorvale::platform::plugins {
 namespace {
-
-/// An open file descriptor, closed when dropped.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  /// Closes now and reports the result (a failed close can mean lost writes).
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
 
 /// A file that is removed when dropped, unless it has been kept.
 class TemporaryFile {

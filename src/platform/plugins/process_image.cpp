@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
+
+#include "platform/plugins/unique_fd.hpp"
 
 namespace dorvale::platform::plugins {
 namespace {
@@ -21,6 +21,23 @@ constexpr std::string_view kDeletedSuffix = " (deleted)";
 struct DirClose {
   void operator()(DIR* directory) const { ::closedir(directory); }
 };
+
+/// The whole of a file under /proc (whose size is not known beforehand).
+Result<std::string> read_proc_file(const char* path) {
+  const UniqueFd file(::open(path, O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return Error{std::strerror(errno)};
+  std::string contents;
+  std::array<char, 4096> buffer{};
+  while (true) {
+    const ssize_t length = ::read(file.get(), buffer.data(), buffer.size());
+    if (length == 0) return contents;
+    if (length < 0) {
+      if (errno == EINTR) continue;
+      return Error{std::strerror(errno)};
+    }
+    contents.append(buffer.data(), static_cast<std::size_t>(length));
+  }
+}
 
 Result<void> set_close_on_exec(int fd) {
   const int flags = ::fcntl(fd, F_GETFD);
@@ -62,11 +79,9 @@ Result<ProcessImage> current_process_image() {
   auto executable = executable_from_link(link.string());
   if (!executable) return executable.error();
 
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  const std::string raw((std::istreambuf_iterator<char>(cmdline)),
-                        std::istreambuf_iterator<char>());
-  if (!cmdline.eof() && cmdline.fail()) return Error{"cannot read the process's command line"};
-  auto arguments = split_command_line(raw);
+  auto raw = read_proc_file("/proc/self/cmdline");
+  if (!raw) return Error{"cannot read the process's command line: " + raw.error().text};
+  auto arguments = split_command_line(raw.value());
   if (arguments.empty()) arguments.push_back(executable->string());
   return ProcessImage{std::move(executable).value(), std::move(arguments)};
 }

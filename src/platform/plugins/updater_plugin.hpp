@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/plugin.hpp"
 #include "platform/plugins/https_fetcher.hpp"

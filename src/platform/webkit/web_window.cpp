@@ -1,5 +1,6 @@
 #include "platform/webkit/web_window.hpp"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,11 @@
 
 namespace dorvale::platform::webkit {
 namespace {
+
+struct UserScriptUnref {
+  void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
 GtkWidget* new_toplevel(GtkWidget* widget) {
   g_object_ref(widget);  // ours, beside the one GTK keeps for its toplevels
@@ -29,7 +35,7 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
       content_(adopt(webkit_user_content_manager_new())) {
   const std::string channel(kBridgeChannel);
   const std::string script = bridge_script();
-  const auto user_script = [&] {
+  const UserScriptPtr user_script([&] {
     if (isolated_) {
       return webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
@@ -37,9 +43,8 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
     }
     return webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  }();
-  webkit_user_content_manager_add_script(content_.get(), user_script);
-  webkit_user_script_unref(user_script);
+  }());
+  webkit_user_content_manager_add_script(content_.get(), user_script.get());
   message_signal_ =
       SignalConnection(content_.get(), ("script-message-with-reply-received::" + channel).c_str(),
                        G_CALLBACK(&WebWindow::on_message), this);

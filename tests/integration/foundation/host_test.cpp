@@ -26,20 +26,17 @@ constexpr const char* PAGE_STATE_SCRIPT = R"js(
   };
 )js";
 
-const Json RENDERED_PAGE = {
+const ScriptValue RENDERED_PAGE = {
     {"title", "Dorvale"}, {"root", true}, {"rendered", true}, {"bridge", true}};
 
 /// Calls a command from the page and reports how its promise settled.
 std::string invoke_script(const std::string& command, const Json& args) {
-  return "try {\n"
-         "  const value = await window.__NATIVE_BRIDGE__.core.invoke(" +
-         Json(command).dump() + ", " + args.dump() +
-         ");\n"
-         "  return { resolved: value ?? null };\n"
-         "} catch (error) {\n"
-         "  return { rejected: typeof error === \"string\" ? error : { notText: String(error) } "
-         "};\n"
-         "}\n";
+  return "try {\n  const value = await window.__NATIVE_BRIDGE__.core.invoke(" +
+         Json(command).dump() + ", " + args.dump() + R"js();
+  return { resolved: value ?? null };
+} catch (error) {
+  return { rejected: typeof error === "string" ? error : { notText: String(error) } };
+})js";
 }
 
 class HostTest : public ::testing::Test {
@@ -50,14 +47,6 @@ class HostTest : public ::testing::Test {
     ASSERT_TRUE(started) << started.error().text;
     host_.emplace(std::move(started).value());
     auto connected = ControlClient::connect(*host_);
-    if (!connected) {
-      const auto status = host_->exit_status();
-      if (status && status->code == 101 &&
-          host_->stderr_text().find("not implemented") != std::string::npos) {
-        GTEST_SKIP() << "the application's start-up is not in this build yet: "
-                     << host_->stderr_text();
-      }
-    }
     ASSERT_TRUE(connected) << connected.error().text;
     client_.emplace(std::move(connected).value());
   }
@@ -71,8 +60,7 @@ class HostTest : public ::testing::Test {
 
   /// Starts the host and waits for its main page.
   void start_with_main_page(HostOptions options = {}) {
-    launch(std::move(options));
-    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(launch(std::move(options)));
     wait_for_main_page();
   }
 
@@ -82,12 +70,11 @@ class HostTest : public ::testing::Test {
 
 TEST_F(HostTest, MainWindowShowsTheEmbeddedPage) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   const auto windows = client_->windows();
   ASSERT_TRUE(windows) << windows.error().text;
   ASSERT_EQ(windows->size(), 1u) << windows->dump();
-  const Json& main = windows->at(0);
+  const ScriptValue& main = windows->at(0);
   EXPECT_EQ(main.at("label"), "main");
   EXPECT_EQ(main.at("visible"), true);
   // The native side's idea of the page's URL (what the permission check uses) is the page's own.
@@ -96,19 +83,55 @@ TEST_F(HostTest, MainWindowShowsTheEmbeddedPage) {
   EXPECT_EQ(main.at("url"), href.value());
 }
 
+TEST_F(HostTest, ControlChannelAnswersScriptValuesAndFailures) {
+  ASSERT_NO_FATAL_FAILURE(start_with_main_page());
+
+  struct Case {
+    const char* window;
+    World world;
+    const char* script;
+    std::optional<ScriptValue> value;  // the answer, or
+    const char* error_containing;      // a failure whose text contains this
+  };
+  const Case cases[] = {
+      {"main", World::Page, "return { text: document.title, list: [1, null, true] };",
+       ScriptValue{{"text", "Dorvale"}, {"list", {1, nullptr, true}}}, nullptr},
+      {"main", World::Page, "await new Promise((resolve) => setTimeout(resolve, 10)); return 7;",
+       ScriptValue(7), nullptr},
+      {"main", World::Page, "const unused = 1;", ScriptValue(nullptr), nullptr},
+      {"main", World::Bridge, "return document.getElementById(\"root\") !== null;",
+       ScriptValue(true), nullptr},
+      {"main", World::Page, "throw new Error(\"thrown on purpose\");", std::nullopt,
+       "thrown on purpose"},
+      {"main", World::Page, "await Promise.reject(new Error(\"rejected on purpose\"));",
+       std::nullopt, "rejected on purpose"},
+      {"no-such-window", World::Page, "return 1;", std::nullopt, "no window no-such-window"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto answer = client_->eval(c.window, c.world, c.script);
+    if (c.value) {
+      ASSERT_TRUE(answer) << answer.error().text;
+      EXPECT_EQ(answer.value(), *c.value);
+    } else {
+      ASSERT_FALSE(answer) << answer.value().dump();
+      EXPECT_NE(answer.error().text.find(c.error_containing), std::string::npos)
+          << answer.error().text;
+    }
+  }
+}
+
 TEST_F(HostTest, CommandFromThePageResolvesWithTheDispatchersAnswer) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   const auto answer =
       client_->eval("main", World::Page, invoke_script("get_login_state", Json::object()));
   ASSERT_TRUE(answer) << answer.error().text;
-  EXPECT_EQ(answer.value(), Json({{"resolved", "unknown"}}));
+  EXPECT_EQ(answer.value(), ScriptValue({{"resolved", "unknown"}}));
 }
 
 TEST_F(HostTest, CommandsTheMainWindowMayNotCallRejectWithTheAclText) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   struct Case {
     const char* command;
@@ -128,14 +151,14 @@ TEST_F(HostTest, CommandsTheMainWindowMayNotCallRejectWithTheAclText) {
     SCOPED_TRACE(command);
     const auto answer = client_->eval("main", World::Page, invoke_script(command, args));
     ASSERT_TRUE(answer) << answer.error().text;
-    EXPECT_EQ(answer.value(),
-              Json({{"rejected", std::string("Command ") + command + " not allowed by ACL"}}));
+    EXPECT_EQ(
+        answer.value(),
+        ScriptValue({{"rejected", std::string("Command ") + command + " not allowed by ACL"}}));
   }
 }
 
 TEST_F(HostTest, DestroyingTheMainWindowEndsTheProcessWithZero) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
-  if (IsSkipped()) return;
 
   // The window goes while the call is in flight: the evaluation's own answer may never come.
   (void)client_->eval("main", World::Page,

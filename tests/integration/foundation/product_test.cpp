@@ -37,9 +37,6 @@ TEST(ProductExecutable, IgnoresTheHostsArgumentsAndOffersNoControlChannel) {
   });
   ASSERT_TRUE(problem.empty()) << problem;
   if (const auto status = app.exit_status()) {
-    if (status->code == 101 && app.stderr_text().find("not implemented") != std::string::npos) {
-      GTEST_SKIP() << "the application's start-up is not in this build yet";
-    }
     FAIL() << "the product ended (" << status->describe() << "):\n" << app.stderr_text();
   }
   ASSERT_TRUE(shown) << "the product's main window did not appear; its error stream:\n"

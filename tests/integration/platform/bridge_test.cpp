@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/app_handle.hpp"
@@ -144,6 +145,36 @@ TEST_F(BridgeTest, MalformedMessagesAreRefusedBeforeAnyHandler) {
   EXPECT_EQ(*outcome, (Value{{"rejected", "invalid command message: `args` must be an object"},
                              {"type", "string"}}));
   EXPECT_EQ(seen_.size(), 0u);
+}
+
+TEST_F(BridgeTest, ScriptsEvaluatedForResultAnswerTheirAwaitedValueOrTheirError) {
+  struct Case {
+    std::string body;
+    std::optional<Value> value;  // none: the evaluation fails
+    std::string error_part;
+  };
+  const std::vector<Case> cases = {
+      {"return 1 + 1", Value(2), ""},
+      {"return undefined", Value(), ""},
+      {"return await new Promise((r) => setTimeout(() => r({ a: [1, 'x'] }), 10))",
+       Value{{"a", {1, "x"}}}, ""},
+      {"throw new Error('boom')", std::nullopt, "boom"},
+      {"return Promise.reject(new Error('refused'))", std::nullopt, "refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto result = run_script(*main_, c.body);
+    if (c.value) {
+      ASSERT_TRUE(result) << result.error().text;
+      EXPECT_EQ(*result, *c.value);
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_NE(result.error().text.find(c.error_part), std::string::npos) << result.error().text;
+    }
+  }
+  // A script evaluated for its effect only never fails on a value it cannot hand back.
+  EXPECT_TRUE(main_->eval("document.body"));
+  EXPECT_TRUE(main_->eval("Promise.resolve(1)"));
 }
 
 TEST_F(BridgeTest, AnswerForAPageThatWentAwayIsDropped) {

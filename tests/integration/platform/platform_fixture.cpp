@@ -190,10 +190,11 @@ WindowPtr PlatformTest::open_window(WindowSpec spec, World ready_world) {
     return nullptr;
   }
   WindowPtr window = created.value();
-  const bool ready = wait_for_script(
-      *window,
-      "return document.readyState === 'complete' && typeof window.__NATIVE_BRIDGE__ === 'object'",
-      ready_world);
+  // In the page's world of an outside page there is no bridge to wait for.
+  const std::string condition =
+      std::string("return location.href !== 'about:blank' && document.readyState === 'complete'") +
+      (ready_world == World::Bridge ? " && typeof window.__NATIVE_BRIDGE__ === 'object'" : "");
+  const bool ready = wait_for_script(*window, condition, ready_world);
   if (!ready) ADD_FAILURE() << "the page of " << window->label() << " did not become ready";
   return window;
 }

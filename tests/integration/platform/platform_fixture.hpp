@@ -100,7 +100,8 @@ class PlatformTest : public ::testing::Test {
   bool build(AppBuilder builder, AppContext context);
   AppHandle& handle() { return *app_->handle(); }
 
-  /// Creates a window and waits until its page has the bridge and has finished loading.
+  /// Creates a window and waits until its page has finished loading (and, in the bridge's
+  /// world, has the bridge).
   WindowPtr open_window(WindowSpec spec, World ready_world = World::Bridge);
 
   std::filesystem::path home_;

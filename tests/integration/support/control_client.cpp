@@ -76,8 +76,9 @@ Result<ControlClient> ControlClient::connect_to_port(std::uint16_t port) {
   return ControlClient(std::move(socket));
 }
 
-Result<Json> ControlClient::eval(std::string_view window, World world, std::string_view script,
-                                 std::chrono::milliseconds timeout) {
+Result<ScriptValue> ControlClient::eval(std::string_view window, World world,
+                                        std::string_view script,
+                                        std::chrono::milliseconds timeout) {
   return request(Json{{"op", "eval"},
                       {"window", window},
                       {"world", world == World::Page ? "page" : "bridge"},
@@ -85,11 +86,11 @@ Result<Json> ControlClient::eval(std::string_view window, World world, std::stri
                  timeout);
 }
 
-Result<Json> ControlClient::windows(std::chrono::milliseconds timeout) {
+Result<ScriptValue> ControlClient::windows(std::chrono::milliseconds timeout) {
   return request(Json{{"op", "windows"}}, timeout);
 }
 
-Result<Json> ControlClient::request(Json request, std::chrono::milliseconds timeout) {
+Result<ScriptValue> ControlClient::request(Json request, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   const std::int64_t id = next_id_++;
   request["id"] = id;
@@ -105,13 +106,13 @@ Result<Json> ControlClient::request(Json request, std::chrono::milliseconds time
   for (;;) {
     auto answer_line = read_line(deadline);
     if (!answer_line) return answer_line.error();
-    const Json answer = Json::parse(answer_line.value(), nullptr, false);
+    const ScriptValue answer = ScriptValue::parse(answer_line.value(), nullptr, false);
     if (answer.is_discarded() || !answer.is_object()) {
       return Error{"control channel: not a JSON answer: " + answer_line.value()};
     }
     // An answer to an earlier request that timed out on this side is skipped.
-    if (answer.value("id", Json()) != Json(id)) continue;
-    if (answer.value("ok", false)) return answer.value("value", Json());
+    if (answer.value("id", ScriptValue()) != ScriptValue(id)) continue;
+    if (answer.value("ok", false)) return answer.value("value", ScriptValue());
     const auto error = answer.find("error");
     if (error == answer.end() || !error->is_string()) {
       return Error{"control channel: a failure without text: " + answer_line.value()};

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
 #include "integration/support/file_descriptor.hpp"
 #include "integration/support/host_process.hpp"
+
 #include "platform/json.hpp"
 #include "platform/result.hpp"
 
@@ -17,6 +19,11 @@ inline constexpr std::chrono::milliseconds WINDOW_DEADLINE = std::chrono::second
 
 /// How the client's own failures begin (the connection, not the script, went wrong).
 inline constexpr std::string_view CONTROL_CHANNEL_FAILURE = "control channel:";
+
+/// A value answered over the control channel. Its objects have no key order: a script's value
+/// crosses over from the web process, which does not keep the order, so comparisons of
+/// answers ignore it.
+using ScriptValue = nlohmann::json;
 
 /// Where a script runs: the page's own world, or the bridge's world.
 enum class World { Page, Bridge };
@@ -34,14 +41,12 @@ class ControlClient {
 
   /// Runs `script` as the body of an async function in the window's page or bridge world and
   /// answers its awaited value; a thrown error or a rejection answers its message as the error.
-  platform::Result<platform::Json> eval(std::string_view window, World world,
-                                        std::string_view script,
-                                        std::chrono::milliseconds timeout = WINDOW_DEADLINE);
+  platform::Result<ScriptValue> eval(std::string_view window, World world, std::string_view script,
+                                     std::chrono::milliseconds timeout = WINDOW_DEADLINE);
   /// The application's windows: [{"label", "visible", "url"}, ...].
-  platform::Result<platform::Json> windows(std::chrono::milliseconds timeout = WINDOW_DEADLINE);
+  platform::Result<ScriptValue> windows(std::chrono::milliseconds timeout = WINDOW_DEADLINE);
   /// Sends `request` (an object; its id is set here) and answers the answer's value.
-  platform::Result<platform::Json> request(platform::Json request,
-                                           std::chrono::milliseconds timeout);
+  platform::Result<ScriptValue> request(platform::Json request, std::chrono::milliseconds timeout);
 
  private:
   explicit ControlClient(FileDescriptor socket) : socket_(std::move(socket)) {}

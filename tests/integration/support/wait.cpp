@@ -22,9 +22,10 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
   }
 }
 
-platform::Result<platform::Json> eval_until(
-    ControlClient& client, std::string_view window, World world, std::string_view script,
-    const std::function<bool(const platform::Json&)>& accept, std::chrono::milliseconds deadline) {
+platform::Result<ScriptValue> eval_until(ControlClient& client, std::string_view window,
+                                         World world, std::string_view script,
+                                         const std::function<bool(const ScriptValue&)>& accept,
+                                         std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline;
   std::string last = "nothing";
   for (;;) {
@@ -43,13 +44,13 @@ platform::Result<platform::Json> eval_until(
   }
 }
 
-platform::Result<platform::Json> eval_until_equals(ControlClient& client, std::string_view window,
-                                                   World world, std::string_view script,
-                                                   const platform::Json& expected,
-                                                   std::chrono::milliseconds deadline) {
+platform::Result<ScriptValue> eval_until_equals(ControlClient& client, std::string_view window,
+                                                World world, std::string_view script,
+                                                const ScriptValue& expected,
+                                                std::chrono::milliseconds deadline) {
   return eval_until(
       client, window, world, script,
-      [&expected](const platform::Json& value) { return value == expected; }, deadline);
+      [&expected](const ScriptValue& value) { return value == expected; }, deadline);
 }
 
 }  // namespace dorvale::test_support

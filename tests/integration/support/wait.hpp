@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "integration/support/control_client.hpp"
-#include "platform/json.hpp"
 #include "platform/result.hpp"
 
 namespace dorvale::test_support {
@@ -17,14 +16,14 @@ bool wait_until(const std::function<bool()>& condition,
 /// Evaluates `script` again and again until its value satisfies `accept`, and answers that
 /// value. After `deadline` it fails with the last value or the last error seen, so a failing
 /// test shows what the page looked like.
-platform::Result<platform::Json> eval_until(
-    ControlClient& client, std::string_view window, World world, std::string_view script,
-    const std::function<bool(const platform::Json&)>& accept,
-    std::chrono::milliseconds deadline = WINDOW_DEADLINE);
+platform::Result<ScriptValue> eval_until(ControlClient& client, std::string_view window,
+                                         World world, std::string_view script,
+                                         const std::function<bool(const ScriptValue&)>& accept,
+                                         std::chrono::milliseconds deadline = WINDOW_DEADLINE);
 
 /// Evaluates `script` again and again until its value is `expected`.
-platform::Result<platform::Json> eval_until_equals(
+platform::Result<ScriptValue> eval_until_equals(
     ControlClient& client, std::string_view window, World world, std::string_view script,
-    const platform::Json& expected, std::chrono::milliseconds deadline = WINDOW_DEADLINE);
+    const ScriptValue& expected, std::chrono::milliseconds deadline = WINDOW_DEADLINE);
 
 }  // namespace dorvale::test_support

@@ -1,0 +1,13 @@
+// The front end's side of one capture of a 2 MB service page, in jsdom. The product runs in
+// WebKit; bench/README.md has the WebKit figures from bench/webkit/run.py as well.
+import { bench, describe } from "vitest";
+import { captureAndRead, captureOnce } from "./scenarios";
+import { servicePageHtml } from "./servicePage";
+
+const html = servicePageHtml(2 * 1024 * 1024);
+const options = { iterations: 20, warmupIterations: 2, time: 0 };
+
+describe("capture of a 2 MB service page (jsdom)", () => {
+  bench("parse + classify", () => captureOnce(html), options);
+  bench("parse + classify + month check + final read", () => captureAndRead(html), options);
+});

@@ -1,0 +1,125 @@
+// The service window with real pages: the login state and its event, which pages may answer,
+// and what the page's own scripts can reach.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "integration/service/service_fixture.hpp"
+#include "integration/support/wait.hpp"
+#include "platform/webkit/bridge_protocol.hpp"
+
+namespace dorvale::test_support {
+namespace {
+
+using platform::Json;
+
+constexpr const char* LISTEN_TO_LOGIN_STATE = R"js(
+  window.loginStates = [];
+  window.__NATIVE_BRIDGE__.event.on("crowdworks-login-state",
+                                    (name, payload) => window.loginStates.push(payload));
+  return true;
+)js";
+
+const Json REPORT_ARGS = {{"html", "<html></html>"}, {"selectedValues", Json::array()}};
+
+class ServiceSessionTest : public ServiceTest {
+ protected:
+  void listen_to_login_state() {
+    const auto listening = client_->eval("main", World::Page, LISTEN_TO_LOGIN_STATE);
+    ASSERT_TRUE(listening) << listening.error().text;
+  }
+
+  ::testing::AssertionResult login_states_become(const ScriptValue& expected) {
+    const auto states =
+        eval_until_equals(*client_, "main", World::Page, "return window.loginStates;", expected);
+    if (states) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << states.error().text;
+  }
+};
+
+TEST_F(ServiceSessionTest, LoginStateFollowsTheWindowFromLoginToTimesheets) {
+  ASSERT_NO_FATAL_FAILURE(listen_to_login_state());
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "unknown"}}));
+
+  ASSERT_EQ(call("open_crowdworks_login"), ScriptValue({{"resolved", nullptr}}));
+  ASSERT_TRUE(login_states_become({"logged_out"}));
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_out"}}));
+  const auto window = service_window_entry();
+  ASSERT_TRUE(window.is_object()) << window.dump();
+  EXPECT_EQ(window.at("visible"), true);
+  EXPECT_TRUE(service_window_reaches(site_->url("/login/")));
+
+  // The login link logs in and leads to the timesheet page.
+  ASSERT_TRUE(service_page_loaded("/login/"));
+  const auto login_page =
+      capture_until([](const ScriptValue& page) { return page.at("loginLink"); });
+  ASSERT_TRUE(login_page) << login_page.error().text;
+  ASSERT_EQ(call("click_crowdworks_login"), ScriptValue({{"resolved", nullptr}}));
+  ASSERT_TRUE(login_states_become({"logged_out", "logged_in"}));
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
+  EXPECT_TRUE(service_window_reaches(site_->url("/timesheets")));
+
+  // Opening the timesheet page again announces the unchanged state once more.
+  ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", true}}),
+            ScriptValue({{"resolved", nullptr}}));
+  ASSERT_TRUE(login_states_become({"logged_out", "logged_in", "logged_in"}));
+}
+
+TEST_F(ServiceSessionTest, TheWindowIsShownHiddenAndClosedOnRequest) {
+  ASSERT_NO_FATAL_FAILURE(log_in(false));
+  EXPECT_EQ(service_window_entry().at("visible"), false);
+
+  ASSERT_EQ(call("show_crowdworks_browser"), ScriptValue({{"resolved", nullptr}}));
+  EXPECT_EQ(service_window_entry().at("visible"), true);
+  ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", false}}),
+            ScriptValue({{"resolved", nullptr}}));
+  EXPECT_EQ(service_window_entry().at("visible"), false);
+
+  ASSERT_EQ(call("close_crowdworks_browser"), ScriptValue({{"resolved", nullptr}}));
+  ASSERT_TRUE(wait_until([&] { return service_window_entry().is_null(); }));
+  EXPECT_EQ(call("capture_timesheet_html"),
+            ScriptValue({{"rejected", "CrowdWorks browser window is not open"}}));
+  // The state outlives the window.
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
+}
+
+TEST_F(ServiceSessionTest, ThePagesOwnScriptsCannotReachTheNativeSide) {
+  ASSERT_NO_FATAL_FAILURE(log_in(false));
+
+  const std::string probe =
+      "const handlers = window.webkit && window.webkit.messageHandlers;\n"
+      "return { bridge: typeof window.__NATIVE_BRIDGE__, channel: !!(handlers && handlers[" +
+      Json(std::string(platform::webkit::kBridgeChannel)).dump() + "]) };";
+  const auto reach = in_service_window(World::Page, probe);
+  EXPECT_EQ(reach, ScriptValue({{"bridge", "undefined"}, {"channel", false}}));
+
+  // The native side's own scripts, in the bridge's world, may answer.
+  EXPECT_EQ(in_service_window(World::Bridge, invoke_script("report_timesheet_html", REPORT_ARGS)),
+            ScriptValue({{"resolved", nullptr}}));
+}
+
+TEST_F(ServiceSessionTest, APageOfAnotherHostIsRefusedAndTellsNoState) {
+  ASSERT_NO_FATAL_FAILURE(log_in(false));
+  ASSERT_NO_FATAL_FAILURE(listen_to_login_state());
+
+  const std::string other_host = "localhost:" + std::to_string(site_->port());
+  const std::string leave =
+      "setTimeout(() => { location.href = " + Json("http://" + other_host + "/login/").dump() +
+      "; }, 0);\nreturn true;";
+  ASSERT_EQ(in_service_window(World::Bridge, leave), true);
+  ASSERT_TRUE(service_window_shows("return location.host;", other_host));
+
+  for (const auto& [command, args] :
+       {std::pair{std::string("report_timesheet_html"), REPORT_ARGS},
+        std::pair{std::string("report_scroll_complete"), Json{{"found", true}}}}) {
+    EXPECT_EQ(in_service_window(World::Bridge, invoke_script(command, args)),
+              ScriptValue({{"rejected", "Command " + command + " not allowed by ACL"}}));
+  }
+  // The login page of the other host is no page of the service.
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
+  EXPECT_EQ(client_->eval("main", World::Page, "return window.loginStates;").value(),
+            ScriptValue::array());
+}
+
+}  // namespace
+}  // namespace dorvale::test_support

@@ -1,0 +1,159 @@
+#include "platform/webkit/bridge_protocol.hpp"
+
+#include <gtest/gtest.h>
+
+namespace dorvale::platform::webkit {
+namespace {
+
+TEST(CommandMessageTest, ReadsCommandAndArguments) {
+  struct Case {
+    Json message;
+    std::string command;
+    Json args;
+  };
+  const std::vector<Case> cases = {
+      {{{"command", "echo"}, {"args", {{"a", 1}}}}, "echo", {{"a", 1}}},
+      {{{"command", "echo"}}, "echo", Json::object()},
+      {{{"command", ""}, {"args", Json::object()}, {"extra", true}}, "", Json::object()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.dump());
+    const auto call = parse_command_message(c.message);
+    ASSERT_TRUE(call) << call.error().text;
+    EXPECT_EQ(call->command, c.command);
+    EXPECT_EQ(call->args, c.args);
+  }
+}
+
+TEST(CommandMessageTest, RefusesWhatIsNoCall) {
+  struct Case {
+    Json message;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {Json(), "invalid command message: expected an object"},
+      {Json::array({"echo"}), "invalid command message: expected an object"},
+      {Json("echo"), "invalid command message: expected an object"},
+      {Json::object(), "invalid command message: `command` must be a string"},
+      {{{"command", 1}}, "invalid command message: `command` must be a string"},
+      {{{"command", "echo"}, {"args", nullptr}},
+       "invalid command message: `args` must be an object"},
+      {{{"command", "echo"}, {"args", "x"}}, "invalid command message: `args` must be an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.dump());
+    const auto call = parse_command_message(c.message);
+    ASSERT_FALSE(call);
+    EXPECT_EQ(call.error().text, c.error);
+  }
+}
+
+TEST(PluginCommandTest, SplitsNameAndOperation) {
+  struct Case {
+    std::string command;
+    std::optional<std::pair<std::string, std::string>> parts;
+  };
+  const std::vector<Case> cases = {
+      {"plugin:app|version", std::pair{"app", "version"}},
+      {"plugin:dialog|open|more", std::pair{"dialog", "open|more"}},
+      {"plugin:app", std::nullopt},
+      {"plugin:|version", std::nullopt},
+      {"plugin:app|", std::nullopt},
+      {"Plugin:app|version", std::nullopt},
+      {"load_settings", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto split = split_plugin_command(c.command);
+    ASSERT_EQ(split.has_value(), c.parts.has_value());
+    if (split) {
+      EXPECT_EQ(split->plugin, c.parts->first);
+      EXPECT_EQ(split->operation, c.parts->second);
+    }
+  }
+}
+
+TEST(ReplyEnvelopeTest, CarriesTheValueOrTheErrorText) {
+  EXPECT_EQ(reply_envelope(true, Json{{"b", 1}, {"a", 2}}), R"({"ok":true,"value":{"b":1,"a":2}})");
+  EXPECT_EQ(reply_envelope(true, nullptr), R"({"ok":true,"value":null})");
+  EXPECT_EQ(reply_envelope(false, "Command x not found"),
+            R"({"ok":false,"error":"Command x not found"})");
+  // Text that is not UTF-8 does not stop the answer.
+  EXPECT_EQ(reply_envelope(true, std::string("a\xff")),
+            "{\"ok\":true,\"value\":\"a\xEF\xBF\xBD\"}");
+}
+
+TEST(AppPageTest, UrlsOnTheSchemeOrTheDevelopmentServer) {
+  struct Case {
+    std::string page;
+    std::string dev_server;
+    std::string url;
+  };
+  const std::vector<Case> cases = {
+      {"index.html", "", "dorvale://localhost/index.html"},
+      {"/index.html", "", "dorvale://localhost/index.html"},
+      {"index.html", "http://localhost:5173", "http://localhost:5173/index.html"},
+      {"index.html", "http://localhost:5173/", "http://localhost:5173/index.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page + " " + c.dev_server);
+    EXPECT_EQ(app_page_url(c.page, c.dev_server), c.url);
+  }
+}
+
+TEST(AppPageTest, OnlyTheApplicationsOwnPagesAreLocal) {
+  struct Case {
+    std::string uri;
+    std::string dev_server;
+    bool local;
+  };
+  const std::vector<Case> cases = {
+      {"dorvale://localhost/index.html", "", true},
+      {"dorvale://localhost/index.html#/settings", "http://localhost:5173", true},
+      {"dorvale://localhost.evil.example/index.html", "", false},
+      {"dorvale://other/index.html", "", false},
+      {"https://crowdworks.jp/timesheets", "", false},
+      {"http://localhost:5173/index.html", "", false},
+      {"http://localhost:5173/index.html", "http://localhost:5173", true},
+      {"http://localhost:5173", "http://localhost:5173/", true},
+      {"http://localhost:51730/index.html", "http://localhost:5173", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri + " " + c.dev_server);
+    EXPECT_EQ(is_local_page(c.uri, c.dev_server), c.local);
+  }
+}
+
+TEST(SameOriginTest, ComparesSchemeHostAndPort) {
+  struct Case {
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"https://crowdworks.jp/login/", "https://crowdworks.jp/timesheets?x#y", true},
+      {"dorvale://localhost/index.html", "dorvale://localhost/other.html", true},
+      {"https://crowdworks.jp/", "http://crowdworks.jp/", false},
+      {"https://crowdworks.jp/", "https://crowdworks.jp:8443/", false},
+      {"https://crowdworks.jp/", "https://sso.example.com/", false},
+      {"not a url", "not a url", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.b);
+    EXPECT_EQ(same_origin(c.a, c.b), c.same);
+  }
+}
+
+TEST(EventDeliveryTest, ScriptHandsNameAndPayloadToTheBridge) {
+  EXPECT_EQ(event_delivery_script("crowdworks-login-state", "logged_in"),
+            "window.__NATIVE_BRIDGE__ && window.__NATIVE_BRIDGE__.__deliver("
+            "\"crowdworks-login-state\", \"logged_in\"), undefined");
+  // Quotes and script-ending text stay inside the JSON strings.
+  EXPECT_EQ(event_delivery_script("e\"v", Json{{"t", "</script>'"}}),
+            "window.__NATIVE_BRIDGE__ && window.__NATIVE_BRIDGE__.__deliver("
+            "\"e\\\"v\", {\"t\":\"</script>'\"}), undefined");
+}
+
+}  // namespace
+}  // namespace dorvale::platform::webkit
