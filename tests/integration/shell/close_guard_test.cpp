@@ -196,7 +196,7 @@ class CloseGuardTest : public ::testing::Test {
   void open_template_screen() {
     ASSERT_NO_FATAL_FAILURE(open_screen("テンプレート設定"));
     const auto screen = eval_until(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
-                                   [](const Json& value) { return !value.is_null(); });
+                                   [](const ScriptValue& value) { return !value.is_null(); });
     ASSERT_TRUE(screen) << screen.error().text;
   }
 
@@ -274,7 +274,7 @@ TEST_F(CloseGuardTest, CloseDuringAnInputMethodCompositionDestroysTheWindowWitho
   // While the composition is open nothing is saved, so the line stays at "unsaved".
   const auto screen =
       eval_until_equals(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
-                        Json{{"value", TYPED_TEMPLATE}, {"status", UNSAVED_STATUS}});
+                        ScriptValue{{"value", TYPED_TEMPLATE}, {"status", UNSAVED_STATUS}});
   ASSERT_TRUE(screen) << screen.error().text;
 
   ASSERT_NO_FATAL_FAILURE(press_close_button());
@@ -289,7 +289,7 @@ TEST_F(CloseGuardTest, CloseOnTheInformationScreenClosesTheWindowDirectly) {
   // screen's guard was removed before that call went out, so by now the native side knows
   // the page no longer listens for a close request.
   const auto version = eval_until(*client_, "main", World::Page, INFO_VERSION_SCRIPT,
-                                  [](const Json& value) { return value.is_string(); });
+                                  [](const ScriptValue& value) { return value.is_string(); });
   ASSERT_TRUE(version) << version.error().text;
 
   const std::string marker = "close-request-reached-the-page.txt";
