@@ -19,7 +19,14 @@ constexpr std::string_view kTemplate = R"JS((() => {
     if (error && typeof error.message === "string") return error.message;
     return String(error);
   };
-  const settle = (envelope) => {
+  // The answer arrives as JSON text, so that objects keep the key order the native side wrote.
+  const settle = (answer) => {
+    let envelope;
+    try {
+      envelope = JSON.parse(answer);
+    } catch {
+      envelope = undefined;
+    }
     if (envelope && envelope.ok === true) return envelope.value;
     throw envelope && typeof envelope.error === "string"
       ? envelope.error

@@ -15,11 +15,8 @@ ScriptReply::~ScriptReply() {
 void ScriptReply::send(const std::string& json) {
   if (!reply_) return;
   const auto reply = std::move(reply_);
-  const auto value = adopt(jsc_value_new_from_json(context_.get(), json.c_str()));
-  if (!value) {
-    webkit_script_message_reply_return_error_message(reply.get(), "the answer is not JSON");
-    return;
-  }
+  // Handed over as text: a structured value loses its key order on the way to the page.
+  const auto value = adopt(jsc_value_new_string(context_.get(), json.c_str()));
   webkit_script_message_reply_return_value(reply.get(), value.get());
 }
 

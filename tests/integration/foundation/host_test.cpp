@@ -130,6 +130,18 @@ TEST_F(HostTest, CommandFromThePageResolvesWithTheDispatchersAnswer) {
   EXPECT_EQ(answer.value(), ScriptValue({{"resolved", "unknown"}}));
 }
 
+TEST_F(HostTest, AnswersReachThePageWithTheirKeysInFieldOrder) {
+  ASSERT_NO_FATAL_FAILURE(start_with_main_page());
+  const auto keys = client_->eval(
+      "main", World::Page,
+      "return Object.keys(await window.__NATIVE_BRIDGE__.core.invoke('load_settings', {}));");
+  ASSERT_TRUE(keys) << keys.error().text;
+  EXPECT_EQ(keys.value(),
+            ScriptValue({"projectKeywords", "selectedProjectKeyword", "commonTemplate",
+                         "outputFolder", "filenameFormat", "detailsDraft", "showFetchWindow",
+                         "saveScreenshots", "screenshotFolder", "screenshotFilenameFormat"}));
+}
+
 TEST_F(HostTest, CommandsTheMainWindowMayNotCallRejectWithTheAclText) {
   ASSERT_NO_FATAL_FAILURE(start_with_main_page());
 
