@@ -4,6 +4,7 @@
 
 #include "platform/webkit/gobject_ptr.hpp"
 #include "platform/webkit/screenshot_encoding.hpp"
+#include "platform/webkit/web_window.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {
@@ -26,53 +27,58 @@ void snapshot_done(GObject* source, GAsyncResult* result, gpointer user_data) {
   (*done)(std::nullopt, screenshot_result_json(*png));
 }
 
-void evaluation_done(GObject* source, GAsyncResult* result, gpointer user_data) {
-  const auto done = reclaim<NativeWebView::EvalCompletion>(user_data);
+/// Where an evaluation's answer goes: the window that tracks its completion.
+struct EvaluationTicket {
+  std::weak_ptr<WebWindow> window;
+  std::uint64_t id = 0;
+};
+
+Result<std::string> evaluation_result(GObject* source, GAsyncResult* result) {
   GError* raw_error = nullptr;
   const auto value = adopt(webkit_web_view_call_async_javascript_function_finish(
       WEBKIT_WEB_VIEW(source), result, &raw_error));
   const GErrorPtr error(raw_error);
-  if (!value) {
-    (*done)(Error{error ? std::string(error->message) : std::string("the script failed")});
-    return;
-  }
-  if (jsc_value_is_undefined(value.get())) {
-    (*done)(std::string("null"));
-    return;
-  }
+  if (!value) return Error{error ? std::string(error->message) : std::string("the script failed")};
+  if (jsc_value_is_undefined(value.get())) return std::string("null");
   std::string json = take_string(jsc_value_to_json(value.get(), 0));
-  (*done)(json.empty() ? std::string("null") : std::move(json));
+  return json.empty() ? std::string("null") : std::move(json);
+}
+
+void evaluation_done(GObject* source, GAsyncResult* result, gpointer user_data) {
+  const auto ticket = reclaim<EvaluationTicket>(user_data);
+  auto answer = evaluation_result(source, result);
+  if (const auto window = ticket->window.lock()) {
+    window->finish_evaluation(ticket->id, std::move(answer));
+  }
 }
 
 }  // namespace
-
-WebViewAccess::WebViewAccess(WebKitWebView* view, const char* bridge_world,
-                             std::shared_ptr<MainThread> main)
-    : view_(view), bridge_world_(bridge_world), main_(std::move(main)) {}
 
 Result<void> WebViewAccess::call_devtools_protocol_method(const std::string& method,
                                                           const std::string& params_json,
                                                           DevToolsCompletion done) {
   if (auto checked = check_screenshot_request(method, params_json); !checked) {
     // The completion always comes later, never inside this call.
-    const bool queued = main_->post(
+    const bool queued = window_.main_thread()->post(
         [done = std::move(done), text = checked.error().text]() mutable { done(text, ""); });
     if (!queued) return Error{"the application has ended"};
     return success();
   }
   auto data = std::make_unique<DevToolsCompletion>(std::move(done));
-  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
-                               nullptr, &snapshot_done, to_user_data(std::move(data)));
+  webkit_web_view_get_snapshot(window_.view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                               WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, &snapshot_done,
+                               to_user_data(std::move(data)));
   return success();
 }
 
 void WebViewAccess::evaluate_for_result(const std::string& script, bool page_world,
                                         EvalCompletion done) {
-  auto data = std::make_unique<EvalCompletion>(std::move(done));
+  auto ticket = std::make_unique<EvaluationTicket>(
+      EvaluationTicket{window_.weak_from_this(), window_.track_evaluation(std::move(done))});
   webkit_web_view_call_async_javascript_function(
-      view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-      page_world ? nullptr : bridge_world_, nullptr, nullptr, &evaluation_done,
-      to_user_data(std::move(data)));
+      window_.view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+      page_world ? nullptr : window_.bridge_world(), nullptr, nullptr, &evaluation_done,
+      to_user_data(std::move(ticket)));
 }
 
 }  // namespace dorvale::platform::webkit

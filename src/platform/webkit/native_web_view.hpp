@@ -2,20 +2,19 @@
 
 #include <webkit2/webkit2.h>
 
-#include <memory>
 #include <string>
 
-#include "platform/webkit/main_thread.hpp"
 #include "platform/window.hpp"
 
 namespace dorvale::platform::webkit {
+
+class WebWindow;
 
 /// The platform web view as `Window::with_webview` hands it over: valid only during that call,
 /// on the main thread.
 class WebViewAccess final : public NativeWebView {
  public:
-  /// `bridge_world` is the script world of the window's bridge (null: the page's own world).
-  WebViewAccess(WebKitWebView* view, const char* bridge_world, std::shared_ptr<MainThread> main);
+  explicit WebViewAccess(WebWindow& window) : window_(window) {}
 
   /// Serves "Page.captureScreenshot" with {"format":"png"} from a snapshot of the visible
   /// region; any other request completes with an error.
@@ -26,9 +25,7 @@ class WebViewAccess final : public NativeWebView {
                            EvalCompletion done) override;
 
  private:
-  WebKitWebView* view_;
-  const char* bridge_world_;
-  std::shared_ptr<MainThread> main_;
+  WebWindow& window_;
 };
 
 }  // namespace dorvale::platform::webkit

@@ -92,6 +92,7 @@ WebWindow::~WebWindow() {
   load_signal_.disconnect();
   terminated_signal_.disconnect();
   delete_signal_.disconnect();
+  fail_evaluations("the window closed before the script answered");
 }
 
 const char* WebWindow::bridge_world() const {
@@ -162,8 +163,27 @@ void WebWindow::evaluate(const std::string& script) {
 }
 
 void WebWindow::with_native(const std::function<void(NativeWebView&)>& fn) {
-  WebViewAccess access(view_.get(), bridge_world(), main_);
+  WebViewAccess access(*this);
   fn(access);
+}
+
+std::uint64_t WebWindow::track_evaluation(NativeWebView::EvalCompletion done) {
+  const auto id = next_evaluation_id_++;
+  evaluations_.emplace(id, std::move(done));
+  return id;
+}
+
+void WebWindow::finish_evaluation(std::uint64_t id, Result<std::string> result) {
+  const auto found = evaluations_.find(id);
+  if (found == evaluations_.end()) return;  // answered already
+  const auto done = std::move(found->second);
+  evaluations_.erase(found);
+  done(std::move(result));
+}
+
+void WebWindow::fail_evaluations(const std::string& reason) {
+  auto pending = std::exchange(evaluations_, {});
+  for (auto& [id, done] : pending) done(Error{reason});
 }
 
 std::uint64_t WebWindow::keep_reply(ScriptReply reply) {
@@ -189,6 +209,7 @@ void WebWindow::drop_reply(std::uint64_t id) {
 
 void WebWindow::close_now() {
   open_ = false;
+  fail_evaluations("the window closed before the script answered");
   message_signal_.disconnect();
   policy_signal_.disconnect();
   load_signal_.disconnect();

@@ -72,6 +72,16 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   /// Runs `fn` with the platform web view.
   void with_native(const std::function<void(NativeWebView&)>& fn);
 
+  WebKitWebView* view() const { return view_.get(); }
+  /// The script world of the bridge: null for the page's own world.
+  const char* bridge_world() const;
+  const std::shared_ptr<MainThread>& main_thread() const { return main_; }
+
+  /// Keeps the completion of a script evaluated for its result until `finish_evaluation`; a
+  /// window that closes answers what is still pending itself, so every completion runs once.
+  std::uint64_t track_evaluation(NativeWebView::EvalCompletion done);
+  void finish_evaluation(std::uint64_t id, Result<std::string> result);
+
   EventListeners& listeners() { return listeners_; }
 
   /// Keeps a reply until `answer` or `drop_reply` with the id it answers.
@@ -93,8 +103,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   };
   using ToplevelPtr = std::unique_ptr<GtkWidget, ToplevelDestroy>;
 
-  const char* bridge_world() const;
   GtkWidget* offscreen();
+  void fail_evaluations(const std::string& reason);
   void move_view(GtkWidget* from, GtkWidget* to);
 
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
@@ -124,6 +134,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   ToplevelPtr offscreen_;
   ToplevelPtr window_;
   std::map<std::uint64_t, ScriptReply> replies_;
+  std::uint64_t next_evaluation_id_ = 1;
+  std::map<std::uint64_t, NativeWebView::EvalCompletion> evaluations_;
   // Declared last so they are disconnected first.
   SignalConnection message_signal_;
   SignalConnection policy_signal_;

@@ -64,7 +64,8 @@ TEST_F(NavigationTest, HookSeesLaterNavigationsAndCanBlockThem) {
   ASSERT_TRUE(window->navigate(server_.origin() + "/next"));
   ASSERT_TRUE(wait_for_script(
       *window, "return location.pathname === '/next' && document.readyState === 'complete'",
-      World::Page));
+      World::Page))
+      << "at " << window->url() << ", /next asked " << server_.hits("/next") << " times";
   EXPECT_EQ(window->url(), server_.origin() + "/next");
   EXPECT_EQ(seen_.values(),
             (std::vector<std::string>{server_.origin() + "/first", server_.origin() + "/blocked",

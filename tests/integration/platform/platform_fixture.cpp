@@ -98,6 +98,11 @@ void grant(std::map<std::string, std::vector<PermissionGrant>>& grants,
 }
 
 Result<Value> run_script(Window& window, const std::string& body, World world) {
+  return run_script_within(window, body, world, kDeadline);
+}
+
+Result<Value> run_script_within(Window& window, const std::string& body, World world,
+                                std::chrono::milliseconds deadline) {
   struct Outcome {
     std::mutex mutex;
     std::optional<Result<std::string>> result;
@@ -110,10 +115,12 @@ Result<Value> run_script(Window& window, const std::string& body, World world) {
     });
   });
   if (!started) return started.error();
-  const bool answered = pump_until([&] {
-    std::lock_guard lock(outcome->mutex);
-    return outcome->result.has_value();
-  });
+  const bool answered = pump_until(
+      [&] {
+        std::lock_guard lock(outcome->mutex);
+        return outcome->result.has_value();
+      },
+      deadline);
   if (!answered) return Error{"the script did not answer in time"};
   std::lock_guard lock(outcome->mutex);
   if (!*outcome->result) return outcome->result->error();
@@ -125,7 +132,9 @@ Result<Value> run_script(Window& window, const std::string& body, World world) {
 bool wait_for_script(Window& window, const std::string& condition, World world) {
   const auto until = std::chrono::steady_clock::now() + kDeadline;
   while (std::chrono::steady_clock::now() < until) {
-    const auto answer = run_script(window, condition, world);
+    // WebKit now and then drops an evaluation that meets a navigation: such a poll is
+    // given up after a while and asked again.
+    const auto answer = run_script_within(window, condition, world, 5s);
     if (answer && *answer == true) return true;
     pump_until([] { return false; }, 20ms);
   }

@@ -46,6 +46,10 @@ using Value = nlohmann::json;
 /// Runs `body` as an async function in one of the window's worlds and answers its value.
 Result<Value> run_script(Window& window, const std::string& body, World world = World::Bridge);
 
+/// The same, giving up after `deadline`.
+Result<Value> run_script_within(Window& window, const std::string& body, World world,
+                                std::chrono::milliseconds deadline);
+
 /// Waits until `condition` (a script body answering true or false) answers true.
 bool wait_for_script(Window& window, const std::string& condition, World world = World::Bridge);
 

@@ -290,9 +290,8 @@ TEST_F(WindowTest, CloseRequestGoesToAListeningPageOnly) {
   EXPECT_EQ(run_script(*bystander, "return window.closeRequests").value(), 0);
 
   // The page decides: it destroys its window.
-  ASSERT_TRUE(run_script(*guarded,
-                         "window.__NATIVE_BRIDGE__.core.invoke('plugin:window|destroy', {});"
-                         "return true;"));
+  // (Not evaluated for a result: the window may be gone before the result comes back.)
+  ASSERT_TRUE(guarded->eval("window.__NATIVE_BRIDGE__.core.invoke('plugin:window|destroy', {})"));
   ASSERT_TRUE(pump_until([&] { return handle().get_window("guarded") == nullptr; }));
   EXPECT_EQ(events_.values(), (std::vector<Event>{{"guarded", WindowEventKind::CloseRequested},
                                                   {"guarded", WindowEventKind::Destroyed}}));
@@ -322,12 +321,30 @@ TEST_F(WindowTest, ReloadForgetsTheCloseListeners) {
   const auto window = open_window(app_window("reloaded"));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(listen_to_close_requests(*window));
-  ASSERT_TRUE(run_script(*window, "window.marker = 1; location.reload(); return true;"));
+  ASSERT_TRUE(run_script(*window, "window.marker = 1; return true;"));
+  ASSERT_TRUE(window->eval("location.reload()"));
   ASSERT_TRUE(wait_for_script(*window,
                               "return window.marker === undefined &&"
                               " document.readyState === 'complete'"));
   ASSERT_TRUE(window->close());
   EXPECT_EQ(handle().get_window("reloaded"), nullptr);
+}
+
+TEST_F(WindowTest, AnEvaluationStillRunningWhenTheWindowGoesIsAnswered) {
+  const auto window = open_window(app_window("short-lived"));
+  ASSERT_NE(window, nullptr);
+  auto answer = std::make_shared<std::optional<Result<std::string>>>();
+  auto started = std::make_shared<bool>(false);
+  ASSERT_TRUE(window->with_webview([answer, started](NativeWebView& view) {
+    view.evaluate_for_result("await new Promise(() => {});", false,
+                             [answer](Result<std::string> result) { *answer = std::move(result); });
+    *started = true;
+  }));
+  ASSERT_TRUE(pump_until([&] { return *started; }));
+  ASSERT_TRUE(window->destroy());
+  ASSERT_TRUE(pump_until([&] { return answer->has_value(); }));
+  ASSERT_FALSE(**answer);
+  EXPECT_EQ((*answer)->error().text, "the window closed before the script answered");
 }
 
 TEST_F(WindowTest, CloseButtonIsACloseRequest) {
