@@ -132,10 +132,10 @@ TEST_F(BridgeTest, MalformedMessagesAreRefusedBeforeAnyHandler) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    // Posted past the bridge, straight into the channel.
-    const auto reply =
-        run_script(*main_, "return await window.webkit.messageHandlers.dorvale.postMessage(" +
-                               c.message + ");");
+    // Posted past the bridge, straight into the channel, whose answer is JSON text.
+    const auto reply = run_script(
+        *main_, "return JSON.parse(await window.webkit.messageHandlers.dorvale.postMessage(" +
+                    c.message + "));");
     ASSERT_TRUE(reply) << reply.error().text;
     EXPECT_EQ(*reply, (Value{{"ok", false}, {"error", c.error}}));
   }
