@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/plugins/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/plugins/plugin_args.hpp"
 #include "platform/plugins/plugins.hpp"
 #include "platform/plugins/window_lookup.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/app.hpp"
-#include "platform/plugins/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/plugins/opener_scope.hpp"
 #include "platform/plugins/plugin_args.hpp"
 #include "platform/plugins/plugins.hpp"

@@ -12,7 +12,7 @@
 #include "platform/app.hpp"
 #include "platform/webkit/app_core.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/webkit/main_thread.hpp"
 #include "platform/webkit/web_window.hpp"
 #include "platform/webkit/window_handle.hpp"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace dorvale::platform::webkit {
 

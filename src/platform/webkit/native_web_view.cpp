@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/webkit/screenshot_encoding.hpp"
 #include "platform/webkit/web_window.hpp"
 

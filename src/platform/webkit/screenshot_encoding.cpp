@@ -4,7 +4,7 @@
 
 #include "platform/json.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace dorvale::platform::webkit {
 

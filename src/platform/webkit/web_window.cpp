@@ -64,6 +64,8 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
   window_ = ToplevelPtr(new_toplevel(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
   GtkWindow* window = GTK_WINDOW(window_.get());
   gtk_window_set_title(window, spec.title.c_str());
+  // The role carries the label, so that services such as the folder picker find their window.
+  gtk_window_set_role(window, spec.label.c_str());
   gtk_window_set_default_size(window, width_, height_);
   gtk_window_set_resizable(window, spec.resizable ? TRUE : FALSE);
   if (spec.min_width || spec.min_height) {

@@ -12,7 +12,7 @@
 #include "platform/json.hpp"
 #include "platform/result.hpp"
 #include "platform/webkit/event_listeners.hpp"
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/webkit/main_thread.hpp"
 #include "platform/webkit/script_reply.hpp"
 #include "platform/window.hpp"

@@ -5,7 +5,7 @@
 
 namespace dorvale::platform::testing {
 
-using webkit::adopt;
+using platform::adopt;
 
 TestHttpServer::TestHttpServer(std::map<std::string, std::string> pages)
     : site_(std::make_shared<Site>()) {
@@ -25,8 +25,8 @@ TestHttpServer::TestHttpServer(std::map<std::string, std::string> pages)
   auto site = std::make_unique<std::shared_ptr<Site>>(site_);
   g_signal_connect_data(
       service_.get(), "run", G_CALLBACK(&TestHttpServer::serve),
-      webkit::to_user_data(std::move(site)),
-      [](gpointer data, GClosure*) { webkit::reclaim<std::shared_ptr<Site>>(data); },
+      platform::to_user_data(std::move(site)),
+      [](gpointer data, GClosure*) { platform::reclaim<std::shared_ptr<Site>>(data); },
       GConnectFlags{});
   g_socket_service_start(service_.get());
 }
@@ -51,10 +51,10 @@ gboolean TestHttpServer::serve(GThreadedSocketService*, GSocketConnection* conne
   g_data_input_stream_set_newline_type(lines.get(), G_DATA_STREAM_NEWLINE_TYPE_ANY);
 
   const std::string request_line =
-      webkit::take_string(g_data_input_stream_read_line(lines.get(), nullptr, nullptr, nullptr));
+      platform::take_string(g_data_input_stream_read_line(lines.get(), nullptr, nullptr, nullptr));
   for (;;) {  // the headers are not needed
-    const std::string header =
-        webkit::take_string(g_data_input_stream_read_line(lines.get(), nullptr, nullptr, nullptr));
+    const std::string header = platform::take_string(
+        g_data_input_stream_read_line(lines.get(), nullptr, nullptr, nullptr));
     if (header.empty()) break;
   }
   // "GET /path?query HTTP/1.1"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 
 // A tiny HTTP server on 127.0.0.1 for outside pages: fixed pages by path, served from the
 // service's own worker threads.
@@ -40,7 +40,7 @@ class TestHttpServer {
   std::shared_ptr<Site> site_;
   std::string origin_;
   std::string other_origin_;
-  webkit::GObjectPtr<GSocketService> service_;
+  GObjectPtr<GSocketService> service_;
 };
 
 }  // namespace dorvale::platform::testing

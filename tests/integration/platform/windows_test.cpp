@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/app_handle.hpp"
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform_fixture.hpp"
 #include "test_pages.hpp"
 
@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& rgb) {
 struct Picture {
   int width = 0;
   int height = 0;
-  webkit::CairoSurfacePtr surface;
+  platform::CairoSurfacePtr surface;
 
   Rgb at(int x, int y) const {
     const auto* row =
@@ -95,7 +95,7 @@ Result<Picture> screenshot(Window& window) {
     return Error{"unexpected result: " + *result};
   }
   gsize size = 0;
-  webkit::GCharPtr png(
+  platform::GCharPtr png(
       reinterpret_cast<gchar*>(g_base64_decode(json["data"].get<std::string>().c_str(), &size)));
   PngReader reader{std::string_view(png.get(), size)};
   Picture picture;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "integration/plugins/plugin_call.hpp"
-#include "platform/plugins/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/plugins/plugins.hpp"
 
 using dorvale::platform::Json;
-using dorvale::platform::plugins::GCharPtr;
+using dorvale::platform::GCharPtr;
 using dorvale::test::call_plugin;
 
 namespace {

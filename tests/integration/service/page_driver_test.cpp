@@ -118,7 +118,7 @@ platform::Result<Picture> read_png(const std::string& base64) {
   GError* raw_error = nullptr;
   const bool read = gdk_pixbuf_loader_write(loader.get(), bytes.get(), length, &raw_error) &&
                     gdk_pixbuf_loader_close(loader.get(), &raw_error);
-  const std::unique_ptr<GError, GErrorFree> error(raw_error);
+  const platform::GErrorPtr error(raw_error);
   if (!read) return platform::Error{error ? error->message : "not a PNG"};
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/json.hpp"
-#include "platform/webkit/gobject_ptr.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-// Small owning wrappers around the GLib, GObject and cairo types the backend holds.
-namespace dorvale::platform::webkit {
+// Small owning wrappers around the GLib, GObject and cairo types the framework layer holds.
+namespace dorvale::platform {
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -48,6 +48,18 @@ struct GFree {
   void operator()(gpointer memory) const { g_free(memory); }
 };
 using GCharPtr = std::unique_ptr<gchar, GFree>;
+template <class T>
+using GMemoryPtr = std::unique_ptr<T, GFree>;
+
+/// The message of a GLib error, or `fallback` when there is none.
+inline std::string error_message(const GError* error, const std::string& fallback) {
+  return error != nullptr && error->message != nullptr ? std::string(error->message) : fallback;
+}
+
+struct GMainContextUnref {
+  void operator()(GMainContext* context) const { g_main_context_unref(context); }
+};
+using GMainContextPtr = std::unique_ptr<GMainContext, GMainContextUnref>;
 
 /// The text of an owned C string, empty for null.
 inline std::string take_string(gchar* text) {
@@ -125,4 +137,4 @@ class SignalConnection {
   gulong id_ = 0;
 };
 
-}  // namespace dorvale::platform::webkit
+}  // namespace dorvale::platform
