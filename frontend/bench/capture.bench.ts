@@ -5,7 +5,7 @@ import { captureAndRead, captureOnce } from "./scenarios";
 import { servicePageHtml } from "./servicePage";
 
 const html = servicePageHtml(2 * 1024 * 1024);
-const options = { iterations: 20, warmupIterations: 2, time: 0 };
+const options = { iterations: 10, warmupIterations: 1, time: 0 };
 
 describe("capture of a 2 MB service page (jsdom)", () => {
   bench("parse + classify", () => captureOnce(html), options);

@@ -1,7 +1,10 @@
 // Runs the benchmark scenarios in the page's own engine and posts the figures to the runner.
+// Each timed run follows a short idle pause, as captures do in a fetch (command round trips
+// and poll pauses lie between them), so that the collection of the previous run's document
+// is not charged to the next one; the three kinds of run take turns for the same reason.
+import { hasLoginLink, readMonthlySummary } from "../../src/timesheet";
 import { captureAndRead, captureOnce, FETCH_FLOOR_MS, inPlaceFetch, median } from "../scenarios";
 import { servicePageHtml } from "../servicePage";
-import { hasLoginLink, readMonthlySummary } from "../../src/timesheet";
 
 declare global {
   interface Window {
@@ -9,25 +12,36 @@ declare global {
   }
 }
 
-function timeRuns(runs: number, work: () => void): number[] {
-  const times: number[] = [];
-  for (let run = 0; run < runs; run += 1) {
-    const start = performance.now();
-    work();
-    times.push(performance.now() - start);
-  }
-  return times;
+const idle = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function timed(work: () => void): number {
+  const start = performance.now();
+  work();
+  return performance.now() - start;
 }
 
 async function main() {
   const html = servicePageHtml(2 * 1024 * 1024);
-  timeRuns(3, () => captureAndRead(html)); // warm-up
-  const parseOnly = timeRuns(30, () => new DOMParser().parseFromString(html, "text/html"));
+  const runs = { parse: [] as number[], classify: [] as number[], read: [] as number[] };
+  for (let run = -3; run < 30; run += 1) {
+    const parse = timed(() => new DOMParser().parseFromString(html, "text/html"));
+    await idle(100);
+    const classify = timed(() => captureOnce(html));
+    await idle(100);
+    const read = timed(() => captureAndRead(html));
+    await idle(100);
+    if (run < 0) continue; // warm-up
+    runs.parse.push(parse);
+    runs.classify.push(classify);
+    runs.read.push(read);
+  }
   const doc = new DOMParser().parseFromString(html, "text/html");
-  const loginCheck = timeRuns(30, () => hasLoginLink(doc));
-  const summary = timeRuns(30, () => readMonthlySummary(doc));
-  const classify = timeRuns(30, () => captureOnce(html));
-  const read = timeRuns(30, () => captureAndRead(html));
+  const loginCheck: number[] = [];
+  const summary: number[] = [];
+  for (let run = 0; run < 30; run += 1) {
+    loginCheck.push(timed(() => hasLoginLink(doc)));
+    summary.push(timed(() => readMonthlySummary(doc)));
+  }
 
   await inPlaceFetch(); // warm-up
   const fetches: number[] = [];
@@ -36,12 +50,12 @@ async function main() {
   return {
     engine: navigator.userAgent,
     pageCharacters: html.length,
-    parseOnlyMedianMs: median(parseOnly),
+    parseOnlyMedianMs: median(runs.parse),
+    classifyMedianMs: median(runs.classify),
+    classifyMaxMs: Math.max(...runs.classify),
+    classifyAndReadMedianMs: median(runs.read),
     loginCheckMedianMs: median(loginCheck),
     summaryMedianMs: median(summary),
-    classifyMedianMs: median(classify),
-    classifyMaxMs: Math.max(...classify),
-    classifyAndReadMedianMs: median(read),
     fetchFloorMs: FETCH_FLOOR_MS,
     fetchMedianMs: median(fetches),
     fetchMaxMs: Math.max(...fetches),

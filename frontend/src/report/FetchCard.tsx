@@ -26,7 +26,10 @@ export function FetchCard(props: FetchCardProps) {
         hint="CrowdWorks のタイムシートから対象日の勤務時間を読み取り、日報本文を組み立てます。"
       />
       <div className="field">
-        <label className="field__label" htmlFor="project-keyword">
+        <label
+          className="field__label"
+          htmlFor={keywords.length > 0 ? "project-keyword" : undefined}
+        >
           対象案件キーワード
         </label>
         {keywords.length === 0 ? (

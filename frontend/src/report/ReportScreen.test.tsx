@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import {
   loadSettings,
   openCrowdworksLogin,
@@ -323,6 +323,22 @@ describe("ReportScreen: keyword and date changes", () => {
 });
 
 describe("ReportScreen: screenshots", () => {
+  it("still saves the shots after the screen was left", async () => {
+    useBackend({ saveScreenshots: true, screenshotFolder: "/shots" });
+    const pending = deferred<FetchResult>();
+    vi.mocked(fetchTimesheet).mockReturnValueOnce(pending.promise);
+    render(<ReportScreen />);
+    await settle();
+    fireEvent.click(button("勤怠取得を実行"));
+    cleanup();
+    await act(async () => pending.resolve(success()));
+    await settle();
+    expect(vi.mocked(saveScreenshotFile).mock.calls.map(([request]) => request.folder)).toEqual([
+      "/shots",
+      "/shots",
+    ]);
+  });
+
   it("saves nothing and notes nothing when saving is off", async () => {
     useBackend({ saveScreenshots: false });
     await renderScreen();

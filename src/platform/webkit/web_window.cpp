@@ -58,6 +58,8 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
                                     G_CALLBACK(&WebWindow::on_decide_policy), this);
   load_signal_ =
       SignalConnection(view_.get(), "load-changed", G_CALLBACK(&WebWindow::on_load_changed), this);
+  terminated_signal_ = SignalConnection(view_.get(), "web-process-terminated",
+                                        G_CALLBACK(&WebWindow::on_web_process_terminated), this);
 
   window_ = ToplevelPtr(new_toplevel(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
   GtkWindow* window = GTK_WINDOW(window_.get());
@@ -88,6 +90,7 @@ WebWindow::~WebWindow() {
   message_signal_.disconnect();
   policy_signal_.disconnect();
   load_signal_.disconnect();
+  terminated_signal_.disconnect();
   delete_signal_.disconnect();
 }
 
@@ -189,6 +192,7 @@ void WebWindow::close_now() {
   message_signal_.disconnect();
   policy_signal_.disconnect();
   load_signal_.disconnect();
+  terminated_signal_.disconnect();
   delete_signal_.disconnect();
   gtk_widget_hide(window_.get());
   if (offscreen_) gtk_widget_hide(offscreen_.get());
@@ -229,6 +233,12 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   // A new document: whatever the old one listened to went with it.
   window.committed_uri_ = window.uri();
   window.listeners_.clear();
+}
+
+void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                          gpointer self) {
+  // The page died, and whatever it listened to with it: a close request must not wait for it.
+  static_cast<WebWindow*>(self)->listeners_.clear();
 }
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

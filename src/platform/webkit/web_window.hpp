@@ -102,6 +102,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
 
   WindowOwner& owner_;
@@ -126,6 +128,7 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   SignalConnection message_signal_;
   SignalConnection policy_signal_;
   SignalConnection load_signal_;
+  SignalConnection terminated_signal_;
   SignalConnection delete_signal_;
 };
 

@@ -7,6 +7,9 @@ namespace {
 
 using platform::Json;
 
+/// How long one look into the service window may take.
+constexpr auto ONE_TRY = std::chrono::seconds(3);
+
 /// One capture, read the way the front end reads it (the whole HTML is not sent back).
 constexpr std::string_view CAPTURE_SUMMARY = R"js(
   const capture = await window.__NATIVE_BRIDGE__.core.invoke("capture_timesheet_html", {});
@@ -84,14 +87,27 @@ ScriptValue ServiceTest::service_window_entry() {
   return nullptr;
 }
 
+::testing::AssertionResult ServiceTest::service_window_shows(const std::string& script,
+                                                             const ScriptValue& expected) {
+  // A script sent while the page is being left may never answer, so each try has a short
+  // deadline of its own; a late answer is skipped by the client.
+  std::string last = "nothing";
+  const bool shown = wait_until([&] {
+    const auto value = client_->eval(SERVICE_WINDOW, World::Bridge, script, ONE_TRY);
+    if (value && value.value() == expected) return true;
+    last = value ? "the value " + value.value().dump() : "the error " + value.error().text;
+    return false;
+  });
+  if (shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the service window did not show " << expected.dump() << "; last seen: " << last;
+}
+
 ::testing::AssertionResult ServiceTest::service_page_loaded(const std::string& path) {
   // A capture started while the page is being left never gets an answer and waits for its
   // whole time-out; waiting for the page first keeps the tests quick.
-  const auto loaded = eval_until_equals(*client_, SERVICE_WINDOW, World::Bridge,
-                                        "return location.pathname + \" \" + document.readyState;",
-                                        path + " complete");
-  if (loaded) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << loaded.error().text;
+  return service_window_shows("return location.pathname + \" \" + document.readyState;",
+                              path + " complete");
 }
 
 ::testing::AssertionResult ServiceTest::service_window_reaches(const std::string& url) {

@@ -44,6 +44,9 @@ class ServiceTest : public ::testing::Test {
 
   /// The service window's entry of the host's window list (null when it is not open).
   ScriptValue service_window_entry();
+  /// Evaluates `script` in the service window's bridge world until its value is `expected`.
+  ::testing::AssertionResult service_window_shows(const std::string& script,
+                                                  const ScriptValue& expected);
   /// Waits until the service window has loaded the page at `path` of the site.
   ::testing::AssertionResult service_page_loaded(const std::string& path);
   /// Waits until the service window's URL, as the native side knows it, is `url`.

@@ -107,9 +107,7 @@ TEST_F(ServiceSessionTest, APageOfAnotherHostIsRefusedAndTellsNoState) {
       "setTimeout(() => { location.href = " + Json("http://" + other_host + "/login/").dump() +
       "; }, 0);\nreturn true;";
   ASSERT_EQ(in_service_window(World::Bridge, leave), true);
-  const auto arrived = eval_until_equals(*client_, std::string(SERVICE_WINDOW), World::Bridge,
-                                         "return location.host;", other_host);
-  ASSERT_TRUE(arrived) << arrived.error().text;
+  ASSERT_TRUE(service_window_shows("return location.host;", other_host));
 
   for (const auto& [command, args] :
        {std::pair{std::string("report_timesheet_html"), REPORT_ARGS},

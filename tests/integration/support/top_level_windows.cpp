@@ -67,6 +67,7 @@ platform::Result<std::vector<TopLevelWindow>> top_level_windows() {
   for (unsigned int i = 0; i < count; ++i) {
     const Window window = children.get()[i];
     TopLevelWindow entry;
+    entry.x_window = window;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0) continue;
     entry.viewable = attributes.map_state == IsViewable;
@@ -83,6 +84,29 @@ platform::Result<std::vector<TopLevelWindow>> top_level_windows() {
   }
   gdk_x11_display_error_trap_pop_ignored(gdk_display);
   return windows;
+}
+
+platform::Result<void> request_close(const TopLevelWindow& window) {
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) {
+    return platform::Error{"the tests' display is not an X display"};
+  }
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window.x_window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  // With no event mask the message goes to the client that created the window.
+  gdk_x11_display_error_trap_push(gdk_display);
+  XSendEvent(display, window.x_window, False, NoEventMask, &event);
+  XSync(display, False);
+  if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
+    return platform::Error{"the close request did not reach the window"};
+  }
+  return platform::success();
 }
 
 }  // namespace dorvale::test_support

@@ -6,7 +6,7 @@
 #include "platform/app.hpp"
 #include "platform/plugins/opener_scope.hpp"
 #include "platform/plugins/plugins.hpp"
-#include "unit/plugins/fake_app_handle.hpp"
+#include "unit/support/windowless_app.hpp"
 
 using dorvale::platform::plugins::check_opener_scope;
 
@@ -40,7 +40,7 @@ TEST(OpenerScope, AnEmptyScopeAllowsNothing) {
 }
 
 TEST(OpenerPlugin, RefusesUrlsOutsideItsScopeWithoutOpeningThem) {
-  const auto app = std::make_shared<dorvale::test::FakeAppHandle>();
+  const auto app = std::make_shared<dorvale::testing::WindowlessApp>();
   auto plugin = dorvale::platform::plugins::make_opener_plugin();
   dorvale::platform::AppContext context;
   context.config.opener_scope = kScope;
@@ -65,7 +65,7 @@ TEST(OpenerPlugin, RefusesUrlsOutsideItsScopeWithoutOpeningThem) {
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.args.dump());
     auto call =
-        dorvale::test::make_call(app, "plugin:opener|" + test_case.operation, test_case.args);
+        dorvale::testing::make_call(app, "plugin:opener|" + test_case.operation, test_case.args);
     plugin->handle(test_case.operation, call.invocation);
     ASSERT_TRUE(call.answer->answered);
     EXPECT_FALSE(call.answer->ok);

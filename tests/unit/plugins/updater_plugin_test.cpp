@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/app.hpp"
-#include "unit/plugins/fake_app_handle.hpp"
 #include "unit/plugins/fake_fetcher.hpp"
 #include "unit/plugins/temp_folder.hpp"
 #include "unit/plugins/test_signer.hpp"
+#include "unit/support/windowless_app.hpp"
 
 using dorvale::platform::Json;
-using dorvale::test::make_call;
+using dorvale::testing::make_call;
 
 namespace {
 
@@ -46,7 +46,7 @@ class UpdaterPluginTest : public ::testing::Test {
   }
 
   /// Calls an operation and runs its worker task; answers the call's answer.
-  dorvale::test::Answer call(const std::string& operation, Json args = Json::object()) {
+  dorvale::testing::Answer call(const std::string& operation, Json args = Json::object()) {
     auto call = make_call(app_, "plugin:updater|" + operation, std::move(args));
     plugin_->handle(operation, call.invocation);
     app_->run_tasks();
@@ -58,8 +58,8 @@ class UpdaterPluginTest : public ::testing::Test {
   dorvale::test::SigningKey key_ = dorvale::test::SigningKey::generate();
   std::shared_ptr<dorvale::test::FakeFetcher> fetcher_ =
       std::make_shared<dorvale::test::FakeFetcher>();
-  std::shared_ptr<dorvale::test::FakeAppHandle> app_ =
-      std::make_shared<dorvale::test::FakeAppHandle>();
+  std::shared_ptr<dorvale::testing::WindowlessApp> app_ =
+      std::make_shared<dorvale::testing::WindowlessApp>();
   std::unique_ptr<dorvale::platform::Plugin> plugin_;
 };
 

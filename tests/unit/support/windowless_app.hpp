@@ -1,18 +1,22 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/app_handle.hpp"
 #include "platform/invocation.hpp"
 
-namespace dorvale::test {
+namespace dorvale::testing {
 
-/// An application handle without windows. Worker tasks wait in a queue until the test runs
-/// them, so a test sees what a plugin answers before and after its task.
-class FakeAppHandle final : public platform::AppHandle {
+/// An application handle without windows for unit tests: worker tasks wait in a queue until
+/// the test runs them (so a test sees what a command answers before and after its task), exit
+/// requests are recorded, main-thread work runs at once, the configuration can be set.
+class WindowlessApp : public platform::AppHandle {
  public:
   platform::WindowPtr get_window(std::string_view) override { return nullptr; }
   platform::Result<platform::WindowPtr> create_window(platform::WindowSpec) override {
@@ -27,7 +31,8 @@ class FakeAppHandle final : public platform::AppHandle {
   }
   platform::StateRegistry& state() override { return states_; }
   const platform::AppConfig& config() const override { return config_; }
-  void request_exit(int code) override { exit_code = code; }
+  platform::AppConfig& config() { return config_; }
+  void request_exit(int code) override { exit_requests.push_back(code); }
   void run_on_main_thread(std::function<void()> fn) override { fn(); }
   void spawn_task(platform::runtime::UniqueFunction task) override {
     tasks.push_back(std::move(task));
@@ -46,20 +51,21 @@ class FakeAppHandle final : public platform::AppHandle {
   }
 
   std::deque<platform::runtime::UniqueFunction> tasks;
-  int exit_code = -1;
+  std::vector<int> exit_requests;
 
  private:
   platform::StateRegistry states_;
   platform::AppConfig config_;
 };
 
-/// What a call was answered with.
+/// What a call was answered with, if anything.
 struct Answer {
   bool answered = false;
   bool ok = false;
   platform::Json value;
 };
 
+/// A command call whose answer the test can read.
 struct Call {
   platform::Invocation invocation;
   std::shared_ptr<Answer> answer = std::make_shared<Answer>();
@@ -82,4 +88,4 @@ inline Call make_call(std::shared_ptr<platform::AppHandle> app, std::string comm
   return call;
 }
 
-}  // namespace dorvale::test
+}  // namespace dorvale::testing

@@ -1,0 +1,331 @@
+// Closing the main window with its close button: a screen with an unsaved draft saves it before
+// the window goes and the process ends; a screen without one lets the window close at once; and
+// a window whose page has died still closes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "config/app_config.hpp"
+#include "integration/support/control_client.hpp"
+#include "integration/support/host_process.hpp"
+#include "integration/support/top_level_windows.hpp"
+#include "integration/support/wait.hpp"
+
+namespace dorvale::test_support {
+namespace {
+
+using platform::Json;
+
+/// The main window's title on the display.
+constexpr const char* MAIN_WINDOW_TITLE = "Dorvale";
+
+/// The template screen's autosaved text area.
+constexpr const char* TEMPLATE_FIELD_ID = "common-template";
+
+/// The autosave status line's text while the draft differs from what is stored.
+constexpr const char* UNSAVED_STATUS = "未保存の変更があります";
+
+/// A draft with lines, tokens and text outside ASCII, so that the stored copy shows it whole.
+constexpr const char* TYPED_TEMPLATE = "【本日の作業】\n{{details}}\n以上、よろしくお願いします。";
+
+/// True once the front end has rendered into its root and the bridge is there.
+constexpr const char* PAGE_RENDERED_SCRIPT = R"js(
+  const root = document.getElementById("root");
+  return root !== null && root.childElementCount > 0 &&
+    typeof window.__NATIVE_BRIDGE__?.core?.invoke === "function";
+)js";
+
+/// Clicks the navigation link with the label `label`; false when there is none.
+std::string click_nav_link_script(const std::string& label) {
+  return "const link = [...document.querySelectorAll(\"a.app-shell__nav-link\")]\n"
+         "  .find((candidate) => candidate.textContent === " +
+         Json(label).dump() +
+         ");\n"
+         "if (!link) return false;\n"
+         "link.click();\n"
+         "return true;\n";
+}
+
+/// The template screen's field and status line, once the field is there; null before.
+constexpr const char* TEMPLATE_SCREEN_SCRIPT = R"js(
+  const field = document.getElementById("common-template");
+  if (field === null) return null;
+  const status = document.querySelector(".card__footer .status");
+  return { value: field.value, status: status === null ? null : status.textContent };
+)js";
+
+/// Changes the field's value the way typing does: through the element's own value setter (so
+/// that React sees a change) and an "input" event. With `composing` an input-method
+/// composition is opened first and left open.
+std::string type_into_field_script(const std::string& id, const std::string& text, bool composing) {
+  return "const field = document.getElementById(" + Json(id).dump() +
+         ");\n"
+         "if (field === null) throw new Error(\"no field " +
+         id +
+         "\");\n"
+         "if (" +
+         (composing ? "true" : "false") +
+         ") {\n"
+         "  field.dispatchEvent(new CompositionEvent(\"compositionstart\", { bubbles: true }));\n"
+         "}\n"
+         "const setValue = Object.getOwnPropertyDescriptor(\n"
+         "  Object.getPrototypeOf(field), \"value\").set;\n"
+         "setValue.call(field, " +
+         Json(text).dump() +
+         ");\n"
+         "field.dispatchEvent(new Event(\"input\", { bubbles: true }));\n"
+         "return field.value;\n";
+}
+
+/// The information screen's version line, once the version has arrived; null before.
+constexpr const char* INFO_VERSION_SCRIPT = R"js(
+  if (document.querySelector("h1")?.textContent !== "情報") return null;
+  const line = [...document.querySelectorAll(".card p")]
+    .map((paragraph) => paragraph.textContent)
+    .find((text) => text.startsWith("バージョン "));
+  return line === undefined || line === "バージョン 読み込み中…" ? null : line;
+)js";
+
+/// A page-side watcher of the close-request event that leaves a file behind when the event
+/// reaches the page: the file outlives the window, so the test sees whether the close went
+/// through the page or closed the window directly.
+std::string watch_close_request_script(const std::filesystem::path& folder,
+                                       const std::string& marker) {
+  return "window.__NATIVE_BRIDGE__.event.on(\"window:close-requested\", () => {\n"
+         "  void window.__NATIVE_BRIDGE__.core.invoke(\"save_report_file\", {\n"
+         "    folder: " +
+         Json(folder.string() + "/").dump() + ", filename: " + Json(marker).dump() +
+         ",\n"
+         "    contents: \"the close request reached the page\", overwrite: true,\n"
+         "  });\n"
+         "});\n"
+         "return true;\n";
+}
+
+/// One running process as /proc tells it.
+struct ProcessEntry {
+  pid_t pid = 0;
+  pid_t parent = 0;
+  std::string name;  // the kernel keeps the first 15 bytes of a command's name
+};
+
+std::vector<ProcessEntry> running_processes() {
+  std::vector<ProcessEntry> processes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string id = entry.path().filename().string();
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(stat_file, stat)) continue;  // it has gone meanwhile
+    // "pid (name) state ppid ...": the name may hold blanks, so it ends at the last ')'.
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    ProcessEntry process;
+    if (!(rest >> state >> process.parent)) continue;
+    process.pid = static_cast<pid_t>(std::stol(id));
+    process.name = stat.substr(open + 1, close - open - 1);
+    processes.push_back(std::move(process));
+  }
+  return processes;
+}
+
+/// The host's WebKit web content processes, wherever they sit below it.
+std::vector<pid_t> web_processes_of(pid_t host) {
+  const std::string web_process_name = std::string("WebKitWebProcess").substr(0, 15);
+  const std::vector<ProcessEntry> processes = running_processes();
+  std::vector<pid_t> below = {host};
+  std::vector<pid_t> found;
+  for (std::size_t next = 0; next < below.size(); ++next) {
+    for (const auto& process : processes) {
+      if (process.parent != below[next]) continue;
+      below.push_back(process.pid);
+      if (process.name == web_process_name) found.push_back(process.pid);
+    }
+  }
+  return found;
+}
+
+std::optional<std::string> read_text_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return std::move(text).str();
+}
+
+class CloseGuardTest : public ::testing::Test {
+ protected:
+  /// Starts the host with fresh folders (so no settings file yet) and waits for its page.
+  void SetUp() override {
+    auto started = HostProcess::start();
+    ASSERT_TRUE(started) << started.error().text;
+    host_.emplace(std::move(started).value());
+    auto connected = ControlClient::connect(*host_);
+    ASSERT_TRUE(connected) << connected.error().text;
+    client_.emplace(std::move(connected).value());
+    const auto rendered =
+        eval_until_equals(*client_, "main", World::Page, PAGE_RENDERED_SCRIPT, true);
+    ASSERT_TRUE(rendered) << rendered.error().text << "\n" << host_->stderr_text();
+    ASSERT_FALSE(std::filesystem::exists(settings_file()));
+  }
+
+  std::filesystem::path settings_file() const {
+    return host_->config_home() / APP_IDENTIFIER / "settings.json";
+  }
+
+  /// Switches screens through the navigation column, as the user does.
+  void open_screen(const std::string& label) {
+    const auto clicked = client_->eval("main", World::Page, click_nav_link_script(label));
+    ASSERT_TRUE(clicked) << clicked.error().text;
+    ASSERT_EQ(clicked.value(), true) << "no navigation link " << label;
+  }
+
+  /// Opens the template screen and waits until its field shows the stored template.
+  void open_template_screen() {
+    ASSERT_NO_FATAL_FAILURE(open_screen("テンプレート設定"));
+    const auto screen = eval_until(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
+                                   [](const ScriptValue& value) { return !value.is_null(); });
+    ASSERT_TRUE(screen) << screen.error().text;
+  }
+
+  void type_template(const std::string& text, bool composing) {
+    const auto typed = client_->eval("main", World::Page,
+                                     type_into_field_script(TEMPLATE_FIELD_ID, text, composing));
+    ASSERT_TRUE(typed) << typed.error().text;
+    ASSERT_EQ(typed.value(), text);
+  }
+
+  /// Clicks the main window's close button: the window manager's close request to the window.
+  void press_close_button() {
+    const auto main_window = find_main_window();
+    ASSERT_TRUE(main_window) << main_window.error().text;
+    const auto sent = request_close(main_window.value());
+    ASSERT_TRUE(sent) << sent.error().text;
+  }
+
+  /// The main window on the display, once it is shown there.
+  platform::Result<TopLevelWindow> find_main_window() {
+    std::optional<TopLevelWindow> main_window;
+    std::string problem;
+    const bool found = wait_until([&] {
+      const auto windows = top_level_windows();
+      if (!windows) {
+        problem = windows.error().text;
+        return true;
+      }
+      for (const auto& window : windows.value()) {
+        if (window.pid == host_->pid() && window.viewable && window.title == MAIN_WINDOW_TITLE) {
+          main_window = window;
+          return true;
+        }
+      }
+      return false;
+    });
+    if (!problem.empty()) return platform::Error{problem};
+    if (!found || !main_window) return platform::Error{"the main window is not on the display"};
+    return *main_window;
+  }
+
+  /// Waits for the host to end and expects the clean end that destroying "main" brings.
+  void expect_clean_exit() {
+    const auto status = host_->wait_for_exit(WINDOW_DEADLINE);
+    ASSERT_TRUE(status.has_value()) << "the host still runs after the close request; "
+                                    << "its error stream:\n"
+                                    << host_->stderr_text();
+    EXPECT_EQ(status->code, std::optional(0)) << status->describe() << "\n" << host_->stderr_text();
+  }
+
+  std::optional<HostProcess> host_;
+  std::optional<ControlClient> client_;
+};
+
+TEST_F(CloseGuardTest, CloseRightAfterTypingSavesTheDraftBeforeTheProcessEnds) {
+  ASSERT_NO_FATAL_FAILURE(open_template_screen());
+
+  // The close follows the typing at once, well inside the autosave's pause, so it is the close
+  // guard that has to save the draft before the window goes.
+  ASSERT_NO_FATAL_FAILURE(type_template(TYPED_TEMPLATE, /*composing=*/false));
+  ASSERT_NO_FATAL_FAILURE(press_close_button());
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+
+  const auto text = read_text_file(settings_file());
+  ASSERT_TRUE(text.has_value()) << "no settings file was written";
+  const Json stored = Json::parse(*text, nullptr, false);
+  ASSERT_TRUE(stored.is_object()) << *text;
+  EXPECT_EQ(stored.value("commonTemplate", Json()), TYPED_TEMPLATE) << *text;
+}
+
+TEST_F(CloseGuardTest, CloseDuringAnInputMethodCompositionDestroysTheWindowWithoutSaving) {
+  ASSERT_NO_FATAL_FAILURE(open_template_screen());
+
+  ASSERT_NO_FATAL_FAILURE(type_template(TYPED_TEMPLATE, /*composing=*/true));
+  // While the composition is open nothing is saved, so the line stays at "unsaved".
+  const auto screen =
+      eval_until_equals(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
+                        ScriptValue{{"value", TYPED_TEMPLATE}, {"status", UNSAVED_STATUS}});
+  ASSERT_TRUE(screen) << screen.error().text;
+
+  ASSERT_NO_FATAL_FAILURE(press_close_button());
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+  EXPECT_FALSE(std::filesystem::exists(settings_file()))
+      << "the composed draft was saved: " << read_text_file(settings_file()).value_or("");
+}
+
+TEST_F(CloseGuardTest, CloseOnTheInformationScreenClosesTheWindowDirectly) {
+  ASSERT_NO_FATAL_FAILURE(open_screen("情報"));
+  // The version line shows once the screen's own version call has been answered; the leaving
+  // screen's guard was removed before that call went out, so by now the native side knows
+  // the page no longer listens for a close request.
+  const auto version = eval_until(*client_, "main", World::Page, INFO_VERSION_SCRIPT,
+                                  [](const ScriptValue& value) { return value.is_string(); });
+  ASSERT_TRUE(version) << version.error().text;
+
+  const std::string marker = "close-request-reached-the-page.txt";
+  const auto watching =
+      client_->eval("main", World::Page, watch_close_request_script(host_->home(), marker));
+  ASSERT_TRUE(watching) << watching.error().text;
+
+  ASSERT_NO_FATAL_FAILURE(press_close_button());
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+  EXPECT_FALSE(std::filesystem::exists(host_->home() / marker))
+      << "the close request went to the page instead of closing the window";
+  EXPECT_FALSE(std::filesystem::exists(settings_file()))
+      << read_text_file(settings_file()).value_or("");
+}
+
+TEST_F(CloseGuardTest, CloseAfterThePageHasDiedStillClosesTheWindow) {
+  // The template screen's guard is registered; then the page's web process dies with it.
+  ASSERT_NO_FATAL_FAILURE(open_template_screen());
+  const std::vector<pid_t> web_processes = web_processes_of(host_->pid());
+  ASSERT_EQ(web_processes.size(), 1u) << "the main window's web process was not found";
+  ASSERT_EQ(::kill(web_processes.front(), SIGKILL), 0);
+  const auto main_window = find_main_window();
+  ASSERT_TRUE(main_window) << main_window.error().text;
+
+  // A dead page can no longer answer a close request, so the window has to close without it.
+  // The host learns of the death on its own time: the button is pressed again until the
+  // window goes, which it never does while the dead page's listener is still counted.
+  (void)wait_until([&] {
+    if (host_->exit_status()) return true;
+    // Once the window has left the display a request has nobody to reach, which is fine.
+    (void)request_close(main_window.value());
+    return false;
+  });
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+  EXPECT_FALSE(std::filesystem::exists(settings_file()));
+}
+
+}  // namespace
+}  // namespace dorvale::test_support
