@@ -32,7 +32,7 @@ struct HostOptions {
   bool control_channel = true;
   /// Files written into the fresh config home before the start: a path relative to it (its
   /// folders are made) and the file's bytes.
-  std::vector<std::pair<std::filesystem::path, std::string>> config_files;
+  std::vector<std::pair<std::filesystem::path, std::string>> config_files = {};
 };
 
 /// A child process (the test host, or another executable) with an environment of its own:
