@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -93,6 +94,18 @@ std::vector<std::string> child_environment(
   std::vector<std::string> entries;
   for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
   return entries;
+}
+
+/// Writes `contents` to `path`, making its missing folders.
+Result<void> write_file(const std::filesystem::path& path, const std::string& contents) {
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  if (error) return Error{"cannot create " + path.parent_path().string() + ": " + error.message()};
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  file.close();
+  if (!file) return Error{"cannot write " + path.string()};
+  return {};
 }
 
 }  // namespace
@@ -215,6 +228,11 @@ Result<HostProcess> HostProcess::spawn(const std::filesystem::path& executable,
     std::error_code error;
     std::filesystem::create_directory(folder, error);
     if (error) return Error{"cannot create " + folder.string() + ": " + error.message()};
+  }
+
+  for (const auto& [relative, contents] : options.config_files) {
+    auto written = write_file(state->config_home / relative, contents);
+    if (!written) return written.error();
   }
 
   std::vector<std::string> argv{executable.string()};

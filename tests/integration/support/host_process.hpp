@@ -30,6 +30,9 @@ struct HostOptions {
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   /// Adds "--control-port-file <folder>/control-port".
   bool control_channel = true;
+  /// Files written into the fresh config home before the start: a path relative to it (its
+  /// folders are made) and the file's bytes.
+  std::vector<std::pair<std::filesystem::path, std::string>> config_files = {};
 };
 
 /// A child process (the test host, or another executable) with an environment of its own:
