@@ -7,41 +7,57 @@
 namespace dorvale::platform::json_reader {
 namespace {
 
-std::string quoted_debug(const std::string& text) {
+std::string unicode_escape(unsigned code) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\\u{%x}", code);
+  return buffer;
+}
+
+}  // namespace
+
+std::string double_quoted_literal(std::string_view text) {
   std::string out = "\"";
-  for (const unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"':
         out += "\\\"";
-        break;
+        continue;
       case '\\':
         out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
+        continue;
       case '\t':
         out += "\\t";
-        break;
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
       case '\0':
         out += "\\0";
-        break;
+        continue;
       default:
-        if (c < 0x20 || c == 0x7f) {
-          char buffer[16];
-          std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);
-        }
+        break;
+    }
+    if (c < 0x20 || c == 0x7f) {
+      out += unicode_escape(c);
+    } else if (c == 0xc2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      // U+0080 to U+009F, written in UTF-8 as C2 80 to C2 9F.
+      out += unicode_escape(static_cast<unsigned char>(text[i + 1]));
+      ++i;
+    } else {
+      out += static_cast<char>(c);
     }
   }
   out += '"';
   return out;
 }
+
+namespace {
 
 std::string float_text(double value) {
   if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e16) {
@@ -75,7 +91,7 @@ std::string describe(const Json& value) {
     case Json::value_t::number_float:
       return "floating point `" + float_text(value.get<double>()) + "`";
     case Json::value_t::string:
-      return "string " + quoted_debug(value.get_ref<const std::string&>());
+      return "string " + double_quoted_literal(value.get_ref<const std::string&>());
     case Json::value_t::array:
       return "sequence";
     case Json::value_t::object:
@@ -109,7 +125,8 @@ std::string unknown_variant(std::string_view variant,
                             std::initializer_list<std::string_view> expected) {
   std::string text = "unknown variant `" + std::string(variant) + "`, expected ";
   const auto quote = [](std::string_view name) { return "`" + std::string(name) + "`"; };
-  if (expected.size() == 0) return "unknown variant `" + std::string(variant) + "`, there are no variants";
+  if (expected.size() == 0)
+    return "unknown variant `" + std::string(variant) + "`, there are no variants";
   if (expected.size() == 1) return text + quote(*expected.begin());
   if (expected.size() == 2) {
     return text + quote(*expected.begin()) + " or " + quote(*(expected.begin() + 1));

@@ -17,13 +17,20 @@ namespace dorvale::platform::json_reader {
 /// "floating point `1.5`", "string \"abc\"", "sequence", "map".
 std::string describe(const Json& value);
 
+/// A text as a double-quoted literal: backslash and double quote escaped, tab, carriage return,
+/// line feed and NUL by their short escapes, every other control character (C0, DEL and C1) as
+/// \u{..} in lower-case hexadecimal; everything else as it is.
+std::string double_quoted_literal(std::string_view text);
+
 std::string invalid_type(const Json& value, std::string_view expected);
 std::string invalid_value(const Json& value, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);
 std::string missing_field(std::string_view field);
 std::string duplicate_field(std::string_view field);
-/// "unknown variant `x`, expected `a` or `b`" (one name: "expected `a`"; more: "one of `a`, `b`, `c`").
-std::string unknown_variant(std::string_view variant, std::initializer_list<std::string_view> expected);
+/// "unknown variant `x`, expected `a` or `b`" (one name: "expected `a`"; more: "one of `a`, `b`,
+/// `c`").
+std::string unknown_variant(std::string_view variant,
+                            std::initializer_list<std::string_view> expected);
 
 Result<std::string> read_string(const Json& value);
 Result<bool> read_bool(const Json& value);

@@ -62,57 +62,6 @@ bool is_day_piece(std::string_view piece) {
   return true;
 }
 
-std::string unicode_escape(unsigned code) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\u{%x}", code);
-  return buffer;
-}
-
-// The text as a double-quoted literal: backslash and double quote escaped, tab, carriage
-// return, line feed and NUL by their short escapes, every other control character (C0, DEL
-// and C1) as \u{..} in lower-case hexadecimal.
-std::string double_quoted_literal(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\0':
-        out += "\\0";
-        continue;
-      default:
-        break;
-    }
-    if (c < 0x20 || c == 0x7f) {
-      out += unicode_escape(c);
-    } else if (c == 0xc2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-      // U+0080 to U+009F, written in UTF-8 as C2 80 to C2 9F.
-      out += unicode_escape(static_cast<unsigned char>(text[i + 1]));
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-  return out;
-}
-
 }  // namespace
 
 platform::Result<ScrollTarget> scroll_target_from_json(const platform::Json& value) {
@@ -128,7 +77,7 @@ platform::Result<void> validate_month_day(std::string_view month_day) {
       is_day_piece(month_day.substr(0, slash)) && is_day_piece(month_day.substr(slash + 1));
   if (valid) return platform::success();
   return platform::Error{"month_day must be M/D with one or two digits each, got " +
-                         double_quoted_literal(month_day)};
+                         reader::double_quoted_literal(month_day)};
 }
 
 }  // namespace dorvale
