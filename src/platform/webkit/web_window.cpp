@@ -159,6 +159,10 @@ void WebWindow::present() {
 }
 
 void WebWindow::evaluate(const std::string& script) {
+  if (!first_page_loaded_) {
+    scripts_awaiting_first_page_.push_back(script);
+    return;
+  }
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
                                       static_cast<gssize>(script.size()), bridge_world(), nullptr,
                                       nullptr, nullptr, nullptr);
@@ -252,6 +256,13 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
 
 void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
+  if (event == WEBKIT_LOAD_FINISHED && !window.first_page_loaded_) {
+    window.first_page_loaded_ = true;
+    for (const auto& script : std::exchange(window.scripts_awaiting_first_page_, {})) {
+      window.evaluate(script);
+    }
+    return;
+  }
   if (event != WEBKIT_LOAD_COMMITTED) return;
   // A new document: whatever the old one listened to went with it.
   window.committed_uri_ = window.uri();

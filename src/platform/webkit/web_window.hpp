@@ -8,11 +8,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/gobject_ptr.hpp"
 #include "platform/json.hpp"
 #include "platform/result.hpp"
 #include "platform/webkit/event_listeners.hpp"
-#include "platform/gobject_ptr.hpp"
 #include "platform/webkit/main_thread.hpp"
 #include "platform/webkit/script_reply.hpp"
 #include "platform/window.hpp"
@@ -126,6 +127,10 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   bool visible_ = false;
   bool open_ = true;
   std::string committed_uri_;
+  /// Scripts evaluated before the window's first page had loaded: they wait for that page
+  /// instead of running in the blank document that it replaces.
+  bool first_page_loaded_ = false;
+  std::vector<std::string> scripts_awaiting_first_page_;
   EventListeners listeners_;
   std::uint64_t next_reply_id_ = 1;
 

@@ -75,5 +75,15 @@ TEST_F(IsolationTest, GrantsFollowThePageTheWindowShows) {
             (Value{{"rejected", "Command remote_echo not allowed by ACL"}, {"type", "string"}}));
 }
 
+TEST_F(IsolationTest, ScriptsEvaluatedBeforeTheFirstPageLoadedRunInThatPage) {
+  // Right after creation the view still shows its blank first document; a script evaluated
+  // then must reach the page being loaded instead of vanishing with the blank one.
+  auto created = handle().create_window(external_window("early", server_.origin() + "/page"));
+  ASSERT_TRUE(created) << created.error().text;
+  const WindowPtr window = created.value();
+  ASSERT_TRUE(window->eval("window.earlyScriptSaw = location.pathname; undefined"));
+  EXPECT_TRUE(wait_for_script(*window, "return window.earlyScriptSaw === '/page'"));
+}
+
 }  // namespace
 }  // namespace dorvale::platform::testing
