@@ -14,6 +14,7 @@ import {
 import { AutosaveStatusLine } from "./AutosaveStatusLine";
 import { AUTOSAVE_DELAY_MS, useAutosaveField } from "./useAutosave";
 
+import { advance } from "../test/timers";
 vi.mock("../api/commands");
 const native = vi.hoisted(() => ({ window: null as unknown }));
 vi.mock("../native", () => ({ getCurrentWindow: () => native.window }));
@@ -49,12 +50,6 @@ let backend: SettingsBackend;
 let win: FakeWindow;
 
 /** Lets pending promises settle and moves the clock on by `ms`. */
-async function advance(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
-
 async function renderScreen() {
   const rendered = render(<DraftScreen />);
   await advance();

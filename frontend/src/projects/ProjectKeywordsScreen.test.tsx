@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { loadSettings, saveSettings } from "../api/commands";
 import { AUTOSAVE_DELAY_MS } from "../autosave/useAutosave";
@@ -6,6 +6,7 @@ import { createFakeWindow } from "../test/fakeWindow";
 import { createSettingsBackend, makeSettings, type SettingsBackend } from "../test/settingsBackend";
 import { ProjectKeywordsScreen } from "./ProjectKeywordsScreen";
 
+import { advance } from "../test/timers";
 vi.mock("../api/commands");
 vi.mock("../native", () => ({ getCurrentWindow: () => createFakeWindow().asWindow() }));
 
@@ -22,12 +23,6 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
 });
-
-async function advance(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
 
 async function renderScreen() {
   const rendered = render(<ProjectKeywordsScreen />);

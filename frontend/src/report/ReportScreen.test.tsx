@@ -20,6 +20,7 @@ import {
 import type { FetchResult, FetchSuccess, ScreenshotResult } from "../timesheet";
 import { ReportScreen } from "./ReportScreen";
 
+import { advance as settle } from "../test/timers";
 vi.mock("../api/commands");
 vi.mock("../fetch", () => ({ fetchTimesheet: vi.fn() }));
 vi.mock("../native", () => ({
@@ -88,12 +89,6 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
 });
-
-async function settle(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
 
 async function renderScreen() {
   render(<ReportScreen />);

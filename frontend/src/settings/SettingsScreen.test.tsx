@@ -21,6 +21,7 @@ import {
 import type { UpdateState } from "../updates/useUpdater";
 import { SettingsScreen } from "./SettingsScreen";
 
+import { advance } from "../test/timers";
 vi.mock("../api/commands");
 vi.mock("../native", () => ({
   getCurrentWindow: () => createFakeWindow().asWindow(),
@@ -69,12 +70,6 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
 });
-
-async function advance(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
 
 async function renderScreen() {
   const rendered = render(<SettingsScreen />);

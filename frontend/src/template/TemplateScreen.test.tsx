@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { loadSettings, saveSettings } from "../api/commands";
 import { AUTOSAVE_DELAY_MS } from "../autosave/useAutosave";
@@ -7,6 +7,7 @@ import { createFakeWindow } from "../test/fakeWindow";
 import { createSettingsBackend, makeSettings, type SettingsBackend } from "../test/settingsBackend";
 import { TemplateScreen } from "./TemplateScreen";
 
+import { advance } from "../test/timers";
 vi.mock("../api/commands");
 vi.mock("../native", () => ({ getCurrentWindow: () => createFakeWindow().asWindow() }));
 
@@ -24,12 +25,6 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
 });
-
-async function advance(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
 
 async function renderScreen() {
   render(<TemplateScreen />);
