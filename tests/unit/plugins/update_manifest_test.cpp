@@ -85,4 +85,24 @@ TEST(UpdateManifest, RefusesManifestsItCannotUse) {
   }
 }
 
+// The manifest comes from the network: no nesting, however deep, may crash the reader.
+TEST(UpdateManifest, RefusesAManifestNestedTooDeeply) {
+  const std::string platforms = R"("platforms": {"linux-x86_64": {"url": "u", "signature": "s"}})";
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  for (const std::string& extra :
+       {R"("extra": )" + nested(100000) + ", ", R"("extra": )" + nested(33) + ", "}) {
+    auto manifest = parse_update_manifest(
+        R"({"version": "1.2.0", )" + extra + R"("notes": null, )" + platforms + "}",
+        kUpdatePlatform);
+    ASSERT_FALSE(manifest);
+    EXPECT_EQ(manifest.error().text, "invalid update manifest: nested too deeply");
+  }
+
+  auto manifest = parse_update_manifest(
+      R"({"version": "1.2.0", "extra": )" + nested(31) + ", " + platforms + "}", kUpdatePlatform);
+  EXPECT_TRUE(manifest) << manifest.error().text;
+}
+
 }  // namespace
