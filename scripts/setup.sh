@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev
+  clang-14 libclang-rt-14-dev
   xvfb xauth fonts-noto-cjk
 )
 if ! command -v npm >/dev/null 2>&1; then
