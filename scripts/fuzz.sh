@@ -103,6 +103,8 @@ done
 if ((${#failed[@]})); then
   for target in "${failed[@]}"; do
     echo "== $target"
+    # A failing seed is named by the run's last "Running:" line; a new finding by the unit written.
+    grep -E '^Running: ' "$logs/$target.log" | tail -1
     grep -E 'wrong answer|ERROR: |SUMMARY: |Test unit written to|runtime error' "$logs/$target.log" | head -8
   done
   exit 1
