@@ -55,17 +55,20 @@ if(DORVALE_BUILD_TESTS)
   endif()
 endif()
 
-# The front end is built with the npm packages that the set-up installs into frontend/.
-find_program(NODE_EXECUTABLE node)
-find_program(NPM_EXECUTABLE npm)
-if(NOT NODE_EXECUTABLE OR NOT NPM_EXECUTABLE)
-  list(APPEND DORVALE_MISSING "node and npm (Debian packages nodejs, npm)")
-endif()
-set(DORVALE_FRONTEND_MODULES ${CMAKE_SOURCE_DIR}/frontend/node_modules)
-if(NOT EXISTS ${DORVALE_FRONTEND_MODULES}/.package-lock.json
-   OR NOT EXISTS ${DORVALE_FRONTEND_MODULES}/.bin/tsc
-   OR NOT EXISTS ${DORVALE_FRONTEND_MODULES}/.bin/vite)
-  list(APPEND DORVALE_MISSING "the front end's npm packages (frontend/node_modules)")
+# The front end is built with the npm packages that the set-up installs into frontend/. A fuzz
+# build has no front end.
+if(NOT DORVALE_FUZZ)
+  find_program(NODE_EXECUTABLE node)
+  find_program(NPM_EXECUTABLE npm)
+  if(NOT NODE_EXECUTABLE OR NOT NPM_EXECUTABLE)
+    list(APPEND DORVALE_MISSING "node and npm (Debian packages nodejs, npm)")
+  endif()
+  set(DORVALE_FRONTEND_MODULES ${CMAKE_SOURCE_DIR}/frontend/node_modules)
+  if(NOT EXISTS ${DORVALE_FRONTEND_MODULES}/.package-lock.json
+     OR NOT EXISTS ${DORVALE_FRONTEND_MODULES}/.bin/tsc
+     OR NOT EXISTS ${DORVALE_FRONTEND_MODULES}/.bin/vite)
+    list(APPEND DORVALE_MISSING "the front end's npm packages (frontend/node_modules)")
+  endif()
 endif()
 
 if(DORVALE_MISSING)

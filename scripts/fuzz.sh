@@ -26,7 +26,7 @@ done
 echo "== building the fuzz targets in $build_dir"
 # -O1 as libFuzzer recommends; assertions stay on.
 cmake -S "$root" -B "$build_dir" -DDORVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DDORVALE_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$build_dir" --target fuzz_targets --parallel "$(nproc)"
 
