@@ -1,11 +1,12 @@
 // The bridge's message reader through the permission check. The first input byte picks the
 // calling window, the first line after it is the URL of the page the window shows, and the rest
 // is the message text as the page's bridge posts it (JSON from the page's script engine, so no
-// number beyond a double). The message is read as the window reads it; a JSON text must reach
-// the call reader, and an object with a string `command` is a call. The call then passes the
-// permission check exactly when the grants say: the main window's own pages call the own
-// commands and the framework services; the service window's two report commands come from its
-// own pages or from the service's https pages on the default port; nothing else passes.
+// number beyond a double). The message is read as the window reads it; a JSON text that nests
+// no deeper than the window builds must reach the call reader, and an object with a string
+// `command` is a call. The call then passes the permission check exactly when the grants say: the
+// main window's own pages call the own commands and the framework services; the service window's
+// two report commands come from its own pages or from the service's https pages on the default
+// port; nothing else passes.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "config/command_permissions.hpp"
 #include "lib/utf8_text.hpp"
 #include "platform/json.hpp"
+#include "platform/json_scanner.hpp"
 #include "platform/permissions.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
@@ -118,11 +120,12 @@ bool is_plain_service_page(std::string_view url) {
   return true;
 }
 
+/// How deep the window builds a message; deeper ones are refused unbuilt.
+constexpr std::size_t MESSAGE_DEPTH = 64;
+
 /// The message as the window reads the posted text: JSON, or null when it is none.
 Json read_message(const std::string& text) {
-  if (text.empty()) return Json();
-  Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  return message.is_discarded() ? Json() : message;
+  return dorvale::platform::parse_json_value(text, MESSAGE_DEPTH).value_or(Json());
 }
 
 }  // namespace
@@ -137,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(rest.substr(line_end + 1));
 
   const Json message = read_message(text);
-  bool large_number = false;
-  if (dorvale::fuzz::is_json_text(text, &large_number) && !large_number &&
-      dorvale::is_valid_utf8(text)) {
+  dorvale::fuzz::JsonFacts facts;
+  if (dorvale::fuzz::is_json_text(text, &facts) && !facts.large_number &&
+      facts.depth <= MESSAGE_DEPTH && dorvale::is_valid_utf8(text)) {
     require(!message.is_null() || text.find("null") != std::string::npos,
             "a JSON message did not reach the call reader");
   }

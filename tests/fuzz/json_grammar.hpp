@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -9,10 +10,16 @@ namespace dorvale::fuzz {
 /// Whether `text` is exactly one JSON value with only JSON white space around it, read by the
 /// grammar alone: any depth, any number however large, any "\u" escape (lone surrogates
 /// included). String bytes of 0x80 and above are not checked as UTF-8. Reads without recursion,
-/// so no depth can exhaust the stack. `large_number`, when given, tells whether a number has an
-/// exponent or more than 300 digits (one that a double may not hold).
-inline bool is_json_text(std::string_view text, bool* large_number = nullptr) {
-  if (large_number != nullptr) *large_number = false;
+/// so no depth can exhaust the stack.
+struct JsonFacts {
+  bool large_number =
+      false;              // a number with an exponent or over 300 digits (a double may not hold it)
+  std::size_t depth = 0;  // how deep arrays and objects nest: a scalar 0, "[]" 1
+};
+inline bool is_json_text(std::string_view text, JsonFacts* facts = nullptr) {
+  JsonFacts ignored;
+  if (facts == nullptr) facts = &ignored;
+  *facts = {};
   std::size_t at = 0;
   const auto more = [&] { return at < text.size(); };
   const auto peek = [&] { return text[at]; };
@@ -67,9 +74,9 @@ inline bool is_json_text(std::string_view text, bool* large_number = nullptr) {
       ++at;
       if (more() && (peek() == '+' || peek() == '-')) ++at;
       if (!digits()) return false;
-      if (large_number != nullptr) *large_number = true;
+      facts->large_number = true;
     }
-    if (large_number != nullptr && at - start > 300) *large_number = true;
+    if (at - start > 300) facts->large_number = true;
     return true;
   };
   const auto literal = [&](std::string_view word) {
@@ -88,6 +95,7 @@ inline bool is_json_text(std::string_view text, bool* large_number = nullptr) {
         if (!more()) return false;
         if (peek() == '[' || peek() == '{') {
           open.push_back(peek());
+          facts->depth = std::max(facts->depth, open.size());
           ++at;
           skip_space();
           if (more() && peek() == (open.back() == '[' ? ']' : '}')) {

@@ -1,9 +1,11 @@
 #include "platform/plugins/update_manifest.hpp"
 
+#include <cstddef>
 #include <optional>
 
 #include "platform/json.hpp"
 #include "platform/json_reader.hpp"
+#include "platform/json_scanner.hpp"
 
 namespace dorvale::platform::plugins {
 namespace {
@@ -11,28 +13,8 @@ namespace {
 Error invalid(const std::string& what) { return Error{"invalid update manifest: " + what}; }
 
 /// How deep the manifest's arrays and objects may nest. Its own members are three levels deep;
-/// the bound keeps any value from being built (and copied, which recurses) at a depth that
-/// could exhaust the stack.
-constexpr int kMaxDepth = 32;
-
-/// The manifest text's JSON value; nothing when the text is not JSON, and `too_deep` set when
-/// it nests deeper than `kMaxDepth`, whose deeper values are then skipped unbuilt.
-std::optional<Json> parse_bounded(std::string_view text, bool& too_deep) {
-  too_deep = false;
-  const Json::parser_callback_t bound_depth = [&too_deep](int depth, Json::parse_event_t event,
-                                                          Json&) {
-    const bool opens =
-        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= kMaxDepth) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  Json root = Json::parse(text, bound_depth, /*allow_exceptions=*/false);
-  if (root.is_discarded()) return std::nullopt;
-  return root;
-}
+/// deeper text is refused unbuilt, since building and copying a value recurse once per level.
+constexpr std::size_t kMaxDepth = 32;
 
 Result<std::string> required_string(const Json& object, const std::string& key,
                                     const std::string& where) {
@@ -54,10 +36,8 @@ Result<std::optional<std::string>> optional_string(const Json& object, const std
 }  // namespace
 
 Result<UpdateManifest> parse_update_manifest(std::string_view text, std::string_view platform) {
-  bool too_deep = false;
-  const auto read = parse_bounded(text, too_deep);
+  const auto read = parse_json_value(text, kMaxDepth);
   if (!read) return invalid("not JSON");
-  if (too_deep) return invalid("nested too deeply");
   const Json& root = *read;
   if (!root.is_object()) return invalid(json_reader::invalid_type(root, "a map"));
 

@@ -97,7 +97,7 @@ TEST(UpdateManifest, RefusesAManifestNestedTooDeeply) {
         R"({"version": "1.2.0", )" + extra + R"("notes": null, )" + platforms + "}",
         kUpdatePlatform);
     ASSERT_FALSE(manifest);
-    EXPECT_EQ(manifest.error().text, "invalid update manifest: nested too deeply");
+    EXPECT_EQ(manifest.error().text, "invalid update manifest: not JSON");
   }
 
   auto manifest = parse_update_manifest(
