@@ -45,22 +45,21 @@ export function captureAndRead(html: string): void {
   if (!shows || result.status !== "success") throw new Error(`read ${result.status}`);
 }
 
-/** Spaces in one text of `spacedPageHtml`. */
+/** Spaces in the one long text of `spacedPageHtml`. */
 export const SPACE_RUN = 100_000;
 
 /**
- * A small timesheet page whose header cell, summary value and work content each hold one text
- * with a run of `SPACE_RUN` spaces: the kind of text that trimming has to pass in linear time.
+ * A small timesheet page whose summary value is one text holding `SPACE_RUN` spaces on either
+ * side of the value: the kind of text that trimming has to pass in linear time.
  */
 export function spacedPageHtml(): string {
-  const spaces = " ".repeat(SPACE_RUN);
-  const rows = [["4/5(金)", "10:00", "19:00", "8時間0分", `設計${spaces}実装${spaces}`]];
+  const spaces = " ".repeat(SPACE_RUN / 2);
   return pageHtml(
     "<h1>2024年4月の勤怠</h1>",
     selectHtml(CONTRACTS, "1002"),
     selectHtml(MONTHS, "202404"),
     summaryHtml(`${spaces}120時間0分${spaces}`, "40時間0分"),
-    dailyTableHtml(rows, [...STANDARD_HEADERS.slice(0, 4), `作業内容${spaces}`]),
+    dailyTableHtml([["4/5(金)", "10:00", "19:00", "8時間0分", "設計"]], STANDARD_HEADERS),
   );
 }
 

@@ -53,9 +53,13 @@ async function main() {
 
   const spaced = spacedPageHtml();
   const spacedParse: number[] = [];
+  const spacedParseOnly: number[] = [];
   for (let run = -3; run < 30; run += 1) {
-    const time = timed(() => parseSpacedPage(spaced));
-    if (run >= 0) spacedParse.push(time);
+    const parseOnly = timed(() => new DOMParser().parseFromString(spaced, "text/html"));
+    const parse = timed(() => parseSpacedPage(spaced));
+    if (run < 0) continue; // warm-up
+    spacedParseOnly.push(parseOnly);
+    spacedParse.push(parse);
   }
 
   await inPlaceFetch(); // warm-up
@@ -71,6 +75,7 @@ async function main() {
     classifyAndReadMedianMs: median(runs.read),
     loginCheckMedianMs: median(loginCheck),
     summaryMedianMs: median(summary),
+    spacedParseOnlyMedianMs: median(spacedParseOnly),
     spacedParseMedianMs: median(spacedParse),
     spacedParseMaxMs: Math.max(...spacedParse),
     fetchFloorMs: FETCH_FLOOR_MS,
