@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <utility>
 
 namespace dorvale::platform::runtime {
 
@@ -19,7 +20,6 @@ class StopControl : public std::enable_shared_from_this<StopControl> {
   /// Keeps the stop waiting while it lives. Move-only.
   class Hold {
    public:
-    explicit Hold(std::shared_ptr<StopControl> control) : control_(std::move(control)) {}
     Hold(Hold&&) noexcept = default;
     Hold& operator=(Hold&& other) noexcept;
     Hold(const Hold&) = delete;
@@ -27,6 +27,8 @@ class StopControl : public std::enable_shared_from_this<StopControl> {
     ~Hold() { release(); }
 
    private:
+    friend class StopControl;
+    explicit Hold(std::shared_ptr<StopControl> control) : control_(std::move(control)) {}
     void release();
     std::shared_ptr<StopControl> control_;
   };
