@@ -42,8 +42,9 @@ void ServiceTest::SetUp() {
   ASSERT_TRUE(site) << site.error().text;
   site_.emplace(std::move(site).value());
 
-  auto started = HostProcess::start(
-      {.arguments = {"--service-base-url", site_->base_url()}, .environment = {}});
+  auto started = HostProcess::start({.arguments = {"--service-base-url", site_->base_url()},
+                                     .environment = {},
+                                     .config_files = config_files()});
   ASSERT_TRUE(started) << started.error().text;
   host_.emplace(std::move(started).value());
   auto connected = ControlClient::connect(*host_);

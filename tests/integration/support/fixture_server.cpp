@@ -34,6 +34,7 @@ struct Response {
   int status = 200;
   std::string content_type;
   std::string body;
+  std::string extra_headers;  // each line ends in CRLF
 };
 
 const char* status_text(int status) {
@@ -79,7 +80,12 @@ Response answer(const Site& site, std::string_view request_line, bool& head_only
   if (!file) return plain(404);
   auto content = read_file(*file);
   if (!content) return plain(404);
-  return {200, content_type_for(*file), std::move(content).value()};
+  Response response{200, content_type_for(*file), std::move(content).value(), ""};
+  if (asks_for_attachment(target)) {
+    response.extra_headers =
+        "Content-Disposition: attachment; filename=\"" + file->filename().string() + "\"\r\n";
+  }
+  return response;
 }
 
 void serve_connection(const Site& site, GSocketConnection* connection) {
@@ -99,12 +105,12 @@ void serve_connection(const Site& site, GSocketConnection* connection) {
   bool head_only = false;
   const Response response =
       answer(site, std::string_view(head).substr(0, head.find("\r\n")), head_only);
-  std::string message = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                        status_text(response.status) + "\r\n" +
-                        "Content-Type: " + response.content_type + "\r\n" +
-                        "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
-                        "Cache-Control: no-store\r\n"
-                        "Connection: close\r\n\r\n";
+  std::string message =
+      "HTTP/1.1 " + std::to_string(response.status) + " " + status_text(response.status) + "\r\n" +
+      "Content-Type: " + response.content_type + "\r\n" +
+      "Content-Length: " + std::to_string(response.body.size()) + "\r\n" + response.extra_headers +
+      "Cache-Control: no-store\r\n"
+      "Connection: close\r\n\r\n";
   if (!head_only) message += response.body;
   g_output_stream_write_all(output, message.data(), message.size(), nullptr, nullptr, nullptr);
   g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
