@@ -1,6 +1,8 @@
 // A window on the application's own pages holds only them: no other page, in any frame, no
 // pop-ups, and no frame but the top one speaks for the window.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "platform/app_handle.hpp"
 #include "platform_fixture.hpp"
@@ -167,6 +169,35 @@ TEST_F(AppPagesTest, NoWindowOpensFromAnAppPage) {
   ASSERT_NO_FATAL_FAILURE(settle());
   EXPECT_EQ(server_.hits("/foreign"), 0);
   expect_app_page_in_place();
+}
+
+/// The web view of the shown window titled `title`, or null.
+GtkWidget* web_view_of(const std::string& title) {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* item = toplevels; item != nullptr && found == nullptr; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    const char* shown = gtk_window_get_title(window);
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+    if (shown != nullptr && title == shown && child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+      found = child;
+    }
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+TEST_F(AppPagesTest, NothingCanBeDroppedOnTheView) {
+  TestHttpServer outside{{{"/page", "<!doctype html><meta charset=\"utf-8\"><p>outside</p>"}}};
+  const auto browser = open_window(external_window("outside", outside.origin() + "/page"));
+  ASSERT_NE(browser, nullptr);
+  GtkWidget* app_view = web_view_of("main");
+  GtkWidget* outside_view = web_view_of("outside");
+  ASSERT_NE(app_view, nullptr);
+  ASSERT_NE(outside_view, nullptr);
+  // The view of the app's pages takes no drop, shown and loaded; an outside page's view does.
+  EXPECT_EQ(gtk_drag_dest_get_target_list(app_view), nullptr);
+  EXPECT_NE(gtk_drag_dest_get_target_list(outside_view), nullptr);
 }
 
 }  // namespace
