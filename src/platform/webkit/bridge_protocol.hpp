@@ -25,8 +25,13 @@ struct CommandCall {
   Json args;  // always an object
 };
 
-/// Reads a posted message. Anything but an object with a string `command` and, when present,
-/// an object `args` is refused with a text that says what is wrong.
+/// Reads the JSON text of a posted message. An unpaired UTF-16 surrogate, which a page's
+/// strings may hold, is read as U+FFFD; text that is no JSON at all gives null.
+Json read_message_text(std::string_view text);
+
+/// Reads a posted message. Anything but an object with a string `command` is refused with a
+/// text that says what is wrong. `args` that are missing or not an object carry no arguments:
+/// the call goes on to the permission check and the command's own argument checks.
 Result<CommandCall> parse_command_message(const Json& message);
 
 /// "plugin:<name>|<operation>" split into its two parts; none for any other name.

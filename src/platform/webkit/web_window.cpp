@@ -230,9 +230,8 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
   const auto keep_alive = window.shared_from_this();
-  const std::string text = take_string(jsc_value_to_json(value, 0));
-  const Json message = text.empty() ? Json() : Json::parse(text, nullptr, false);
-  window.owner_.on_script_message(window, message.is_discarded() ? Json() : message,
+  const Json message = read_message_text(take_string(jsc_value_to_json(value, 0)));
+  window.owner_.on_script_message(window, message,
                                   ScriptReply(reply, jsc_value_get_context(value)));
   return TRUE;
 }
