@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gobject_ptr.hpp"
+#include "platform/json_scanner.hpp"
 #include "platform/json_surrogates.hpp"
 #include "platform/page_url.hpp"
 
@@ -40,9 +41,7 @@ bool same_origin(std::string_view a, std::string_view b) {
 }
 
 Json read_message_text(std::string_view text) {
-  if (text.empty()) return Json();
-  Json message = Json::parse(replace_lone_surrogates(text), nullptr, /*allow_exceptions=*/false);
-  return message.is_discarded() ? Json() : message;
+  return parse_json_value(replace_lone_surrogates(text), kMaxMessageDepth).value_or(Json());
 }
 
 Result<CommandCall> parse_command_message(const Json& message) {

@@ -117,6 +117,17 @@ TEST(MessageTextTest, TextThatIsNoJsonIsNull) {
   }
 }
 
+TEST(MessageTextTest, MessagesNestingDeeperThanTheLimitAreNull) {
+  const auto message = [](std::size_t arrays) {
+    return R"({"command":"c","args":{"v":)" + std::string(arrays, '[') + std::string(arrays, ']') +
+           "}}";
+  };
+  // The message object and its arguments are two levels of their own.
+  EXPECT_TRUE(read_message_text(message(kMaxMessageDepth - 2)).is_object());
+  EXPECT_TRUE(read_message_text(message(kMaxMessageDepth - 1)).is_null());
+  EXPECT_TRUE(read_message_text(message(200000)).is_null());
+}
+
 TEST(PluginCommandTest, SplitsNameAndOperation) {
   struct Case {
     std::string command;
