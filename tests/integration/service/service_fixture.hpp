@@ -28,6 +28,8 @@ class ServiceTest : public ::testing::Test {
  protected:
   /// Serves the imitation site, starts the host on it and waits for the main page's bridge.
   void SetUp() override;
+  /// Starts the host on the site in `site_` and waits for the main page's bridge.
+  void start_host();
 
   /// Calls a command from the main page: {"resolved": value} or {"rejected": error text}.
   ScriptValue call(std::string_view command, const platform::Json& args = platform::Json::object());
