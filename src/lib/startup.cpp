@@ -53,7 +53,12 @@ platform::AppContext build_context(const LaunchOptions& options) {
 
 }  // namespace
 
-void start_application() { std::exit(run_application()); }
+void start_application() { end_process(run_application()); }
+
+void end_process(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
 
 int run_application(const LaunchOptions& options) {
   platform::AppBuilder builder;

@@ -27,6 +27,12 @@ struct LaunchOptions {
 /// The executable's entry: runs the application and ends the process with its exit code.
 [[noreturn]] void start_application();
 
+/// Ends the process at once with `code`, after flushing the standard streams. Tasks that still
+/// run when the application has ended (their waits released, their transfers aborted) are not
+/// waited for, and neither are the clean-ups registered for the exit, which could run while
+/// those tasks still use what they clean.
+[[noreturn]] void end_process(int code);
+
 /// The start-up sequence; answers the exit code once the event loop has ended.
 int run_application(const LaunchOptions& options = {});
 

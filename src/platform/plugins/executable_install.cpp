@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -51,8 +52,15 @@ Result<void> write_all(int fd, std::span<const std::uint8_t> contents) {
 
 }  // namespace
 
+Result<void> flush_folder(const std::filesystem::path& folder) {
+  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid() || ::fsync(directory.get()) != 0) return Error{std::strerror(errno)};
+  return success();
+}
+
 Result<void> replace_file_atomically(const std::filesystem::path& target,
-                                     std::span<const std::uint8_t> contents) {
+                                     std::span<const std::uint8_t> contents,
+                                     const FolderFlush& flush) {
   struct stat old_file {};
   if (::stat(target.c_str(), &old_file) != 0) return failure("cannot read", target, errno);
   if (!S_ISREG(old_file.st_mode)) {
@@ -80,10 +88,11 @@ Result<void> replace_file_atomically(const std::filesystem::path& target,
   }
   temporary.keep();
 
-  // Make the rename itself durable.
-  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.valid() || ::fsync(directory.get()) != 0) {
-    return failure("cannot flush the folder", folder, errno);
+  // The new executable is in place from here on. Flushing the folder makes the rename durable;
+  // when that fails the installation still happened, so it is reported, not answered.
+  if (auto flushed = flush(folder); !flushed) {
+    std::fprintf(stderr, "the update is installed, but the folder %s could not be flushed: %s\n",
+                 folder.c_str(), flushed.error().text.c_str());
   }
   return success();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/plugins/https_fetcher.hpp"
 
@@ -32,7 +33,12 @@ struct Download {
   std::vector<std::uint8_t> body;
   std::size_t max_bytes = 0;
   bool too_large = false;
+  std::stop_token stop;
 };
+
+Error stopped(const std::string& url) {
+  return Error{"cannot download " + url + ": the application is ending"};
+}
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& download = *static_cast<Download*>(user);
@@ -45,17 +51,26 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
   return length;
 }
 
+/// Called by libcurl while it connects, waits and transfers (at the latest about once a second
+/// while nothing moves); a non-zero answer aborts the transfer.
+int check_stop(void* user, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/, curl_off_t /*ultotal*/,
+               curl_off_t /*ulnow*/) {
+  return static_cast<Download*>(user)->stop.stop_requested() ? 1 : 0;
+}
+
 class CurlHttpsFetcher final : public HttpsFetcher {
  public:
   explicit CurlHttpsFetcher(std::string user_agent) : user_agent_(std::move(user_agent)) {}
 
-  Result<std::vector<std::uint8_t>> get(const std::string& url,
-                                        const FetchLimits& limits) override {
+  Result<std::vector<std::uint8_t>> get(const std::string& url, const FetchLimits& limits,
+                                        std::stop_token stop) override {
     if (!is_https_url(url)) return Error{"refused to download " + url + ": only https is allowed"};
     if (!global_.ok()) return Error{"the network library cannot be initialised"};
     // The body and the error text outlive the handle that writes into them.
     Download download;
     download.max_bytes = limits.max_bytes;
+    download.stop = std::move(stop);
+    if (download.stop.stop_requested()) return stopped(url);
     char error_text[CURL_ERROR_SIZE] = {};
     EasyHandle handle(curl_easy_init());
     if (!handle) return Error{"the network library cannot be initialised"};
@@ -82,6 +97,9 @@ class CurlHttpsFetcher final : public HttpsFetcher {
       set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text));
       set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &append_body));
       set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download));
+      set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
+      set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &check_stop));
+      set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &download));
       return code;
     };
     if (const CURLcode code = set_up(); code != CURLE_OK) {
@@ -89,6 +107,7 @@ class CurlHttpsFetcher final : public HttpsFetcher {
     }
 
     const CURLcode code = curl_easy_perform(curl);
+    if (download.stop.stop_requested()) return stopped(url);
     if (download.too_large || code == CURLE_FILESIZE_EXCEEDED) {
       return Error{"the download of " + url + " is larger than " +
                    std::to_string(limits.max_bytes) + " bytes"};

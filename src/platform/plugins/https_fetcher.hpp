@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +21,13 @@ struct FetchLimits {
 };
 
 /// Downloads the body of an https URL. Implementations refuse every other scheme, also on
-/// redirects, and answer a non-2xx status as an error.
+/// redirects, and answer a non-2xx status as an error. A stop requested on `stop` aborts the
+/// transfer, whatever state it is in, and answers an error.
 class HttpsFetcher {
  public:
   virtual ~HttpsFetcher() = default;
-  virtual Result<std::vector<std::uint8_t>> get(const std::string& url,
-                                                const FetchLimits& limits) = 0;
+  virtual Result<std::vector<std::uint8_t>> get(const std::string& url, const FetchLimits& limits,
+                                                std::stop_token stop) = 0;
 };
 
 /// Whether `url` is an https URL; the updater accepts no other.

@@ -37,6 +37,18 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+bool is_base64_digit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/';
+}
+
+/// Whether the text is Base64 digits followed by nothing but padding. libsodium's decoder reads
+/// some bytes outside the alphabet as digits, so the alphabet is checked here, before it runs.
+bool has_base64_alphabet(std::string_view text) {
+  const auto digits_end = std::find_if_not(text.begin(), text.end(), is_base64_digit);
+  return std::all_of(digits_end, text.end(), [](char c) { return c == '='; });
+}
+
 bool ensure_sodium() { return sodium_init() >= 0; }
 
 std::string as_text(const std::vector<std::uint8_t>& bytes) {
@@ -46,10 +58,12 @@ std::string as_text(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 Result<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+  if (!has_base64_alphabet(text)) return Error{"not Base64 text"};
   if (!ensure_sodium()) return Error{"the signature library cannot be initialised"};
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
-  // Without an end pointer, libsodium refuses text that is not Base64 through to its end.
+  // Without an end pointer, libsodium refuses text that does not decode through to its end
+  // (misplaced or missing padding).
   if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
                         nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
     return Error{"not Base64 text"};

@@ -10,18 +10,25 @@ namespace dorvale::platform::plugins {
 Updater::Updater(UpdaterSettings settings, std::shared_ptr<HttpsFetcher> fetcher)
     : settings_(std::move(settings)), fetcher_(std::move(fetcher)) {}
 
-Result<std::optional<AvailableUpdate>> Updater::check() const {
+namespace {
+
+Error ending() { return Error{"the application is ending"}; }
+
+}  // namespace
+
+Result<std::optional<AvailableUpdate>> Updater::check(runtime::StopControl& stop) const {
   auto current = parse_semantic_version(settings_.current_version);
   if (!current) return Error{"the running version " + current.error().text};
   if (settings_.endpoints.empty()) return Error{"no update endpoint is configured"};
 
   Error last_failure{};
   for (const auto& endpoint : settings_.endpoints) {
+    if (stop.stop_requested()) return ending();
     if (!is_https_url(endpoint)) {
       last_failure = Error{"refused to check " + endpoint + " for updates: only https is allowed"};
       continue;
     }
-    auto body = fetcher_->get(endpoint, settings_.manifest_limits);
+    auto body = fetcher_->get(endpoint, settings_.manifest_limits, stop.token());
     if (!body) {
       last_failure = body.error();
       continue;
@@ -45,7 +52,8 @@ Result<std::optional<AvailableUpdate>> Updater::check() const {
   return last_failure;
 }
 
-Result<void> Updater::download_and_install(const AvailableUpdate& update) const {
+Result<void> Updater::download_and_install(const AvailableUpdate& update,
+                                           runtime::StopControl& stop) const {
   if (!is_https_url(update.url)) {
     return Error{"refused to download the update from " + update.url + ": only https is allowed"};
   }
@@ -55,12 +63,16 @@ Result<void> Updater::download_and_install(const AvailableUpdate& update) const 
   if (!signature) return signature.error();
   if (!settings_.install_target) return settings_.install_target.error();
 
-  auto file = fetcher_->get(update.url, settings_.download_limits);
+  auto file = fetcher_->get(update.url, settings_.download_limits, stop.token());
   if (!file) return file.error();
   if (auto verified = minisign::verify(key.value(), signature.value(), file.value()); !verified) {
     return verified;
   }
 
+  // Putting the file in place is not cut off halfway by the end of the application, and does
+  // not start after it.
+  const auto hold = stop.hold();
+  if (!hold) return Error{"cannot install the update: " + ending().text};
   std::lock_guard lock(install_mutex_);
   return replace_file_atomically(settings_.install_target.value(), file.value());
 }

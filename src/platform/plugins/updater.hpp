@@ -9,6 +9,7 @@
 
 #include "platform/plugins/https_fetcher.hpp"
 #include "platform/result.hpp"
+#include "platform/runtime/stop_control.hpp"
 
 namespace dorvale::platform::plugins {
 
@@ -32,18 +33,21 @@ struct AvailableUpdate {
   std::string signature;
 };
 
-/// Finds, downloads, verifies and installs updates. Blocking: run it on a worker thread.
+/// Finds, downloads, verifies and installs updates. Blocking: run it on a worker thread. A stop
+/// of the run time (`stop`) aborts the transfers, and no installation starts once it has been
+/// requested; one that has started holds the stop until the new file is in place.
 class Updater {
  public:
   Updater(UpdaterSettings settings, std::shared_ptr<HttpsFetcher> fetcher);
 
   /// Reads the manifest; answers the update when it offers a newer version than the running
   /// one, nothing when it does not.
-  Result<std::optional<AvailableUpdate>> check() const;
+  Result<std::optional<AvailableUpdate>> check(runtime::StopControl& stop) const;
 
   /// Downloads the update, checks its signature against the configured key and only then puts
   /// it in place of the install target.
-  Result<void> download_and_install(const AvailableUpdate& update) const;
+  Result<void> download_and_install(const AvailableUpdate& update,
+                                    runtime::StopControl& stop) const;
 
  private:
   UpdaterSettings settings_;

@@ -9,6 +9,7 @@
 #include "platform/plugins/plugin_args.hpp"
 #include "platform/plugins/plugins.hpp"
 #include "platform/plugins/process_image.hpp"
+#include "platform/runtime/stop_control.hpp"
 
 namespace dorvale::platform::plugins {
 namespace {
@@ -98,7 +99,7 @@ class UpdaterPlugin final : public Plugin {
  private:
   void check(const Invocation& invocation) {
     invocation.app->spawn_task([state = state_, responder = invocation.responder] {
-      auto found = state->updater().check();
+      auto found = state->updater().check(*runtime::current_stop_control());
       if (!found) {
         responder.reject(found.error().text);
         return;
@@ -132,7 +133,8 @@ class UpdaterPlugin final : public Plugin {
     }
     invocation.app->spawn_task(
         [state = state_, update = std::move(*update), responder = invocation.responder] {
-          auto installed = state->updater().download_and_install(update);
+          auto installed =
+              state->updater().download_and_install(update, *runtime::current_stop_control());
           if (installed) {
             responder.resolve(nullptr);
           } else {

@@ -7,13 +7,15 @@
 #include <optional>
 #include <utility>
 
+#include "platform/runtime/stop_control.hpp"
+
 namespace dorvale::platform::runtime {
 
 namespace detail {
 template <class T>
 struct OneShotChannel {
   std::mutex mutex;
-  std::condition_variable ready;
+  std::condition_variable_any ready;
   std::optional<T> value;
   bool sender_gone = false;
   bool receiver_gone = false;
@@ -74,7 +76,8 @@ struct RecvResult {
 };
 
 /// Receiving end of a one-shot channel. Waiting blocks the calling thread: use it on
-/// worker threads only, never on the main thread.
+/// worker threads only, never on the main thread. On a worker of a run time, a wait also ends
+/// when the run time stops: the channel then counts as closed.
 template <class T>
 class OneShotReceiver {
  public:
@@ -92,15 +95,18 @@ class OneShotReceiver {
   }
 
   RecvResult<T> wait_until(std::chrono::steady_clock::time_point deadline) {
+    const std::stop_token stop = current_stop_token();
     std::unique_lock lock(channel_->mutex);
-    const bool settled = channel_->ready.wait_until(
-        lock, deadline, [this] { return channel_->value.has_value() || channel_->sender_gone; });
-    return take(settled);
+    const bool settled = channel_->ready.wait_until(lock, stop, deadline, [this] {
+      return channel_->value.has_value() || channel_->sender_gone;
+    });
+    return take(settled || stop.stop_requested());
   }
 
   RecvResult<T> wait() {
+    const std::stop_token stop = current_stop_token();
     std::unique_lock lock(channel_->mutex);
-    channel_->ready.wait(lock,
+    channel_->ready.wait(lock, stop,
                          [this] { return channel_->value.has_value() || channel_->sender_gone; });
     return take(true);
   }

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <memory>
+
+#include "platform/runtime/stop_control.hpp"
 #include "platform/runtime/unique_function.hpp"
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace dorvale::platform::runtime {
 
 /// Runs tasks on worker threads. Tasks may block (waits with deadlines), so the pool grows
-/// when no worker is idle, up to `max_threads`; beyond that tasks queue. The destructor lets
-/// queued tasks finish and joins every worker.
+/// when no worker is idle, up to `max_threads`; beyond that tasks queue.
+///
+/// The pool ends without waiting for its tasks: stopping (or destroying it) drops the tasks that
+/// have not started, requests the workers' stop token, so that their waits end and their
+/// transfers abort, and waits only for the holds on the stop (see `StopControl`). A task that
+/// still runs then keeps its thread, and what the thread needs of the pool, until it returns;
+/// tasks must own what they use (shared pointers), never borrow from the pool's owner.
 class WorkerPool {
  public:
   explicit WorkerPool(std::size_t max_threads = 64);
@@ -20,18 +23,21 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
+  /// Queues the task; once the pool has stopped, the task is dropped unrun.
   void spawn(UniqueFunction task);
 
- private:
-  void work();
+  /// Ends the pool as described above. Calling it again does nothing more.
+  void stop();
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<UniqueFunction> queue_;
-  std::vector<std::thread> threads_;
-  std::size_t idle_ = 0;
-  std::size_t max_threads_;
-  bool stopping_ = false;
+  /// What the pool's tasks see of its end.
+  StopControl& stop_control() const { return *stop_control_; }
+
+ private:
+  struct Shared;
+  static void work(const std::shared_ptr<Shared>& shared);
+
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<StopControl> stop_control_;
 };
 
 }  // namespace dorvale::platform::runtime

@@ -44,7 +44,7 @@ class AppCore final : public AppHandle {
   void unregister_window(const std::string& label);
   /// Runs the main loop until an exit request; answers its code.
   int run_loop();
-  /// Stops taking tasks and hands the worker pool over, to be joined.
+  /// Stops taking tasks and hands the worker pool over, to be stopped.
   std::unique_ptr<runtime::WorkerPool> take_workers();
 
  private:

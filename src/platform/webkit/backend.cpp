@@ -68,8 +68,9 @@ Backend::Backend(BackendParts parts, AppContext context)
 }
 
 Backend::~Backend() {
-  // The application is ending: windows go without events, waiting threads wake up, tasks
-  // finish, and only then the plugins and the web context go.
+  // The application is ending: windows go without events, waiting threads wake up, the run
+  // time stops (its tasks' waits end and their transfers abort; tasks that still run are not
+  // waited for), and then the plugins and the web context go.
   ending_ = true;
   core_->detach();
   main_->close();

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/json_scanner.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 #include "platform/webkit/bridge_script.hpp"
 #include "platform/webkit/content_policy.hpp"
@@ -12,10 +11,6 @@
 
 namespace dorvale::platform::webkit {
 namespace {
-
-// No command's message nests deeper than a few levels. Deeper ones are refused unbuilt: copying
-// a value recurses once per level, and a page may send any depth.
-constexpr std::size_t MAX_MESSAGE_DEPTH = 64;
 
 struct UserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
@@ -251,9 +246,8 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
   const auto keep_alive = window.shared_from_this();
-  const std::string text = take_string(jsc_value_to_json(value, 0));
-  auto message = parse_json_value(text, MAX_MESSAGE_DEPTH);
-  window.owner_.on_script_message(window, std::move(message).value_or(Json()),
+  const Json message = read_message_text(take_string(jsc_value_to_json(value, 0)));
+  window.owner_.on_script_message(window, message,
                                   ScriptReply(reply, jsc_value_get_context(value)));
   return TRUE;
 }

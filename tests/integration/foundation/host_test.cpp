@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "integration/support/control_client.hpp"
 #include "integration/support/host_process.hpp"
+#include "integration/support/silent_server.hpp"
 #include "integration/support/wait.hpp"
 
 namespace dorvale::test_support {
@@ -180,6 +183,72 @@ TEST_F(HostTest, DestroyingTheMainWindowEndsTheProcessWithZero) {
   ASSERT_TRUE(status.has_value()) << "the host still runs; its error stream:\n"
                                   << host_->stderr_text();
   EXPECT_EQ(status->code, std::optional(0)) << status->describe() << "\n" << host_->stderr_text();
+}
+
+/// The deadline for the process to end once "main" is gone, whatever its tasks still wait for.
+constexpr std::chrono::milliseconds EXIT_DEADLINE = std::chrono::seconds(2);
+
+class HostExitTest : public HostTest {
+ protected:
+  void SetUp() override {
+    auto started = SilentServer::start();
+    ASSERT_TRUE(started) << started.error().text;
+    silent_.emplace(std::move(started).value());
+  }
+
+  /// Destroys "main" from its page and expects the process to end with 0 within the deadline.
+  void expect_exit_when_main_is_destroyed(const char* what) {
+    const auto requested = std::chrono::steady_clock::now();
+    (void)client_->eval(
+        "main", World::Page,
+        "void window.__NATIVE_BRIDGE__.core.invoke(\"plugin:window|destroy\", {}); return true;");
+    const auto status = host_->wait_for_exit(WINDOW_DEADLINE);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - requested);
+    std::printf("exit with %s: %lld ms after the destroy request\n", what,
+                static_cast<long long>(took.count()));
+    ASSERT_TRUE(status.has_value()) << "the host still runs; its error stream:\n"
+                                    << host_->stderr_text();
+    EXPECT_EQ(status->code, std::optional(0)) << status->describe() << "\n" << host_->stderr_text();
+    EXPECT_LE(took, EXIT_DEADLINE) << what;
+  }
+
+  std::optional<SilentServer> silent_;
+};
+
+TEST_F(HostExitTest, AnUpdateCheckThatNeverGetsAnAnswerDoesNotHoldTheProcess) {
+  // The front end checks for updates when it starts; the endpoint takes the connection and never
+  // answers, so the check waits in the TLS handshake.
+  ASSERT_NO_FATAL_FAILURE(start_with_main_page(
+      {.arguments = {"--updater-endpoint", silent_->url("https", "/latest.json")},
+       .environment = {}}));
+  ASSERT_TRUE(silent_->accept_within(WINDOW_DEADLINE)) << "the update check never connected";
+
+  expect_exit_when_main_is_destroyed("an update check waiting for its endpoint");
+}
+
+TEST_F(HostExitTest, ACaptureWaitingForAPageThatNeverLoadsDoesNotHoldTheProcess) {
+  // The service site takes the connection and never answers: the timesheet page never loads,
+  // and the capture waits for it.
+  ASSERT_NO_FATAL_FAILURE(start_with_main_page(
+      {.arguments = {"--service-base-url", silent_->url("http", "")}, .environment = {}}));
+  const auto invoked = client_->eval("main", World::Page, R"js(
+    const invoke = window.__NATIVE_BRIDGE__.core.invoke;
+    await invoke("open_crowdworks_timesheets", { visible: false });
+    window.captureOutcome = "waiting";
+    invoke("capture_timesheet_html", {}).then(
+      () => { window.captureOutcome = "resolved"; },
+      (error) => { window.captureOutcome = String(error); });
+    return true;
+  )js");
+  ASSERT_TRUE(invoked) << invoked.error().text;
+  ASSERT_TRUE(silent_->accept_within(WINDOW_DEADLINE)) << "the service window never connected";
+  const auto waiting =
+      client_->eval("main", World::Page, "return window.captureOutcome;", WINDOW_DEADLINE);
+  ASSERT_TRUE(waiting) << waiting.error().text;
+  ASSERT_EQ(waiting.value(), ScriptValue("waiting"));
+
+  expect_exit_when_main_is_destroyed("a capture waiting for its page");
 }
 
 TEST(HostStartUp, ContextFailureEndsWith101AndOneLineOnTheErrorStream) {

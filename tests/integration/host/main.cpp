@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
 
   const int code = dorvale::run_application(options);
   control.reset();
-  return code;
+  dorvale::end_process(code);
 }

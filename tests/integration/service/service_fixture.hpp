@@ -31,6 +31,8 @@ class ServiceTest : public ::testing::Test {
  protected:
   /// Serves the imitation site, starts the host on it and waits for the main page's bridge.
   void SetUp() override;
+  /// Starts the host on the site in `site_` and waits for the main page's bridge.
+  void start_host();
   /// Files the host finds in its fresh config home (none unless a test says so).
   virtual std::vector<std::pair<std::filesystem::path, std::string>> config_files() const {
     return {};

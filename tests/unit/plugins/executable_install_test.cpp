@@ -9,6 +9,9 @@
 
 #include "unit/plugins/temp_folder.hpp"
 
+using dorvale::platform::Error;
+using dorvale::platform::Result;
+using dorvale::platform::plugins::flush_folder;
 using dorvale::platform::plugins::replace_file_atomically;
 using dorvale::test::mode_of;
 using dorvale::test::read_file;
@@ -71,6 +74,41 @@ TEST(ReplaceFileAtomically, FailsWithoutTouchingAnythingWhenThereIsNoFileToRepla
     EXPECT_EQ(installed.error().text, test_case.expected_error);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"dorvale"});
   }
+}
+
+TEST(ReplaceFileAtomically, AnswersSuccessOnceTheFileIsInPlaceEvenWhenTheFolderFlushFails) {
+  TempFolder folder;
+  const auto target = folder.write("dorvale", "old executable", 0755);
+  std::filesystem::path flushed;
+  const auto failing_flush = [&flushed](const std::filesystem::path& path) -> Result<void> {
+    flushed = path;
+    return Error{"Input/output error"};
+  };
+
+  testing::internal::CaptureStderr();
+  auto installed = replace_file_atomically(target, bytes_of("new executable"), failing_flush);
+  const std::string error_stream = testing::internal::GetCapturedStderr();
+
+  ASSERT_TRUE(installed) << installed.error().text;
+  EXPECT_EQ(flushed, folder.path());
+  EXPECT_EQ(read_file(target), "new executable");
+  EXPECT_EQ(mode_of(target), 0755u);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"dorvale"});
+  EXPECT_EQ(error_stream, "the update is installed, but the folder " + folder.path().string() +
+                              " could not be flushed: Input/output error\n");
+}
+
+TEST(ReplaceFileAtomically, TheFolderIsFlushedAfterTheRename) {
+  TempFolder folder;
+  const auto target = folder.write("dorvale", "old executable", 0755);
+  std::string seen_at_flush;
+  auto installed = replace_file_atomically(target, bytes_of("new executable"),
+                                           [&](const std::filesystem::path& path) -> Result<void> {
+                                             seen_at_flush = read_file(target);
+                                             return flush_folder(path);
+                                           });
+  ASSERT_TRUE(installed) << installed.error().text;
+  EXPECT_EQ(seen_at_flush, "new executable");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@ class FakeFetcher final : public platform::plugins::HttpsFetcher {
     responses_.insert_or_assign(url, platform::Error{error});
   }
 
-  platform::Result<std::vector<std::uint8_t>> get(
-      const std::string& url, const platform::plugins::FetchLimits& limits) override {
+  platform::Result<std::vector<std::uint8_t>> get(const std::string& url,
+                                                  const platform::plugins::FetchLimits& limits,
+                                                  std::stop_token /*stop*/) override {
     requested.push_back(url);
     requested_limits.push_back(limits);
+    if (during_get) during_get();
     const auto it = responses_.find(url);
     if (it == responses_.end()) {
       return platform::Error{"cannot download " + url + ": the server answered HTTP status 404"};
@@ -29,6 +32,8 @@ class FakeFetcher final : public platform::plugins::HttpsFetcher {
     return it->second;
   }
 
+  /// Runs inside every download, as whatever happens while it is under way.
+  std::function<void()> during_get;
   std::vector<std::string> requested;
   std::vector<platform::plugins::FetchLimits> requested_limits;
 

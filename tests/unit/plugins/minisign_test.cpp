@@ -214,4 +214,89 @@ TEST(Minisign, RefusesMalformedSignatureFiles) {
   }
 }
 
+/// `text` with its first "/" replaced by `byte`; empty when it has none.
+std::string with_byte_for_slash(std::string text, unsigned char byte) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) return "";
+  text[slash] = static_cast<char>(byte);
+  return text;
+}
+
+TEST(Minisign, Base64TextWithAByteFrom0x80To0xFFIsRefused) {
+  // libsodium's decoder reads each of these bytes as "/": the text would decode to the same
+  // bytes as with the "/" in its place.
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string text = with_byte_for_slash("QUJ/", static_cast<unsigned char>(byte));
+    auto decoded = minisign::decode_base64(text);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error().text, "not Base64 text");
+  }
+  EXPECT_TRUE(minisign::decode_base64("QUJ/"));
+}
+
+TEST(Minisign, KeyAndSignatureFilesWithAByteFrom0x80To0xFFAreRefused) {
+  // Keys and signatures whose Base64 holds a "/", so that the byte can take its place: the lines
+  // hold bytes 0xFF, and "???" in a comment puts a "/" into the Base64 of the file at any
+  // alignment.
+  const SigningKey key = SigningKey::generate();
+  SignatureParts parts = sign(key, kFile, true, "timestamp:1700000000\tfile:dorvale???");
+  parts.key_id = {0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00};
+  parts.global_signature.fill(0xff);
+  const auto key_file = [](const std::string& key_line) {
+    return base64("untrusted comment: minisign public key???\n" + key_line + "\n");
+  };
+  std::string key_line_bytes = "Ed";
+  key_line_bytes.append(parts.key_id.begin(), parts.key_id.end());
+  key_line_bytes.append(key.public_key.begin(), key.public_key.end());
+  const std::string key_line = base64(key_line_bytes);
+  const std::string signature_text = parts.file_text();
+  const auto signature_file = [&](const std::string& signature_line,
+                                  const std::string& global_line) {
+    return base64(parts.untrusted_comment + "\n" + signature_line +
+                  "\ntrusted comment: " + parts.trusted_comment + "\n" + global_line + "\n");
+  };
+  const std::string global_line = base64(parts.global_signature);
+  ASSERT_TRUE(minisign::parse_public_key(key_file(key_line)));
+  ASSERT_TRUE(minisign::parse_signature(base64(signature_text)));
+  ASSERT_TRUE(minisign::parse_signature(signature_file(parts.signature_line(), global_line)));
+
+  struct Case {
+    std::string name;
+    std::string key;        // the key setting to parse, or
+    std::string signature;  // the signature setting to parse
+    std::string expected_error;
+  };
+  for (const unsigned char byte : {0x80, 0xA5, 0xC0, 0xFF}) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    const std::vector<Case> cases = {
+        {"key setting", with_byte_for_slash(key_file(key_line), byte), "",
+         "invalid update public key: not Base64 text"},
+        {"key line", key_file(with_byte_for_slash(key_line, byte)), "",
+         "invalid update public key: the key line is not Base64 text"},
+        {"signature setting", "", with_byte_for_slash(base64(signature_text), byte),
+         "invalid update signature: not Base64 text"},
+        {"signature line", "",
+         signature_file(with_byte_for_slash(parts.signature_line(), byte), global_line),
+         "invalid update signature: the signature line is not Base64 text"},
+        {"global signature line", "",
+         signature_file(parts.signature_line(), with_byte_for_slash(global_line, byte)),
+         "invalid update signature: the global signature line is not Base64 text"},
+    };
+    for (const auto& test_case : cases) {
+      SCOPED_TRACE(test_case.name);
+      ASSERT_FALSE(test_case.key.empty() && test_case.signature.empty()) << "no \"/\" to replace";
+      if (!test_case.key.empty()) {
+        auto parsed = minisign::parse_public_key(test_case.key);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().text, test_case.expected_error);
+      } else {
+        auto parsed = minisign::parse_signature(test_case.signature);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().text, test_case.expected_error);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 using dorvale::platform::plugins::AvailableUpdate;
 using dorvale::platform::plugins::Updater;
 using dorvale::platform::plugins::UpdaterSettings;
+using dorvale::platform::runtime::StopControl;
 using dorvale::test::FakeFetcher;
 using dorvale::test::SigningKey;
 using dorvale::test::TempFolder;
@@ -61,6 +62,8 @@ class UpdaterTest : public ::testing::Test {
   std::filesystem::path target_;
   SigningKey key_ = SigningKey::generate();
   std::shared_ptr<FakeFetcher> fetcher_ = std::make_shared<FakeFetcher>();
+  /// The run time the updater works for; nothing stops it unless a test does.
+  std::shared_ptr<StopControl> run_time_ = std::make_shared<StopControl>();
 };
 
 TEST_F(UpdaterTest, CheckOffersOnlyANewerVersion) {
@@ -79,7 +82,7 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerVersion) {
                                                         {"0.9.0", false}}) {
     SCOPED_TRACE(offered);
     fetcher_->serve(kEndpoint, manifest(offered));
-    auto found = updater().check();
+    auto found = updater().check(*run_time_);
     ASSERT_TRUE(found) << found.error().text;
     ASSERT_EQ(found->has_value(), newer);
     if (newer) {
@@ -121,7 +124,7 @@ TEST_F(UpdaterTest, CheckReportsWhyItFailed) {
     SCOPED_TRACE(test_case.name);
     fetcher_ = std::make_shared<FakeFetcher>();
     test_case.serve(*fetcher_);
-    auto found = updater().check();
+    auto found = updater().check(*run_time_);
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error().text, test_case.expected_error);
   }
@@ -132,7 +135,7 @@ TEST_F(UpdaterTest, CheckNeverAsksForAManifestOutsideHttps) {
        {"http://updates.example/latest.json", "file:///tmp/latest.json", "ftp://u.example/l"}) {
     SCOPED_TRACE(endpoint);
     fetcher_->serve(endpoint, manifest("9.0.0"));
-    auto found = updater({endpoint}).check();
+    auto found = updater({endpoint}).check(*run_time_);
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error().text,
               "refused to check " + endpoint + " for updates: only https is allowed");
@@ -143,7 +146,7 @@ TEST_F(UpdaterTest, CheckNeverAsksForAManifestOutsideHttps) {
 TEST_F(UpdaterTest, CheckTriesTheEndpointsInOrder) {
   const std::string mirror = "https://mirror.example/latest.json";
   fetcher_->serve(mirror, manifest("1.3.0"));
-  auto found = updater({kEndpoint, mirror}).check();
+  auto found = updater({kEndpoint, mirror}).check(*run_time_);
   ASSERT_TRUE(found) << found.error().text;
   ASSERT_TRUE(found->has_value());
   EXPECT_EQ((*found)->version, "1.3.0");
@@ -151,12 +154,12 @@ TEST_F(UpdaterTest, CheckTriesTheEndpointsInOrder) {
 }
 
 TEST_F(UpdaterTest, CheckWithoutEndpointOrWithABadRunningVersionFails) {
-  EXPECT_EQ(updater({}).check().error().text, "no update endpoint is configured");
+  EXPECT_EQ(updater({}).check(*run_time_).error().text, "no update endpoint is configured");
 
   UpdaterSettings settings;
   settings.endpoints = {kEndpoint};
   settings.current_version = "1.1";
-  EXPECT_EQ(Updater(settings, fetcher_).check().error().text,
+  EXPECT_EQ(Updater(settings, fetcher_).check(*run_time_).error().text,
             "the running version \"1.1\" is not a semantic version");
 }
 
@@ -165,7 +168,7 @@ TEST_F(UpdaterTest, InstallsAVerifiedDownloadInPlaceOfTheExecutable) {
     SCOPED_TRACE(prehashed ? "prehashed" : "plain");
     folder_.write("dorvale", "old executable 1.1.0", 0755);
     fetcher_->serve(kDownload, kNewExecutable);
-    auto installed = updater().download_and_install(update_signed(prehashed));
+    auto installed = updater().download_and_install(update_signed(prehashed), *run_time_);
     ASSERT_TRUE(installed) << installed.error().text;
     EXPECT_EQ(dorvale::test::read_file(target_), kNewExecutable);
     EXPECT_EQ(dorvale::test::mode_of(target_), 0755u);
@@ -228,7 +231,7 @@ TEST_F(UpdaterTest, RefusesToInstallWhatItCannotVerify) {
     settings.pubkey = pubkey;
     settings.current_version = "1.1.0";
     settings.install_target = target_;
-    auto installed = Updater(settings, fetcher_).download_and_install(update);
+    auto installed = Updater(settings, fetcher_).download_and_install(update, *run_time_);
 
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().text, test_case.expected_error);
@@ -245,10 +248,47 @@ TEST_F(UpdaterTest, AnUnknownExecutableIsNeitherDownloadedNorReplaced) {
   settings.install_target =
       dorvale::platform::Error{"the running executable /opt/dorvale has been removed or replaced"};
   fetcher_->serve(kDownload, kNewExecutable);
-  auto installed = Updater(settings, fetcher_).download_and_install(update_signed(true));
+  auto installed =
+      Updater(settings, fetcher_).download_and_install(update_signed(true), *run_time_);
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error().text,
             "the running executable /opt/dorvale has been removed or replaced");
+  EXPECT_TRUE(fetcher_->requested.empty());
+}
+
+TEST_F(UpdaterTest, NothingIsInstalledOnceTheApplicationIsEnding) {
+  struct Case {
+    std::string name;
+    bool stop_before;  // else the stop comes while the download is under way
+  };
+  for (const auto& [name, stop_before] :
+       std::vector<Case>{{"stopped before", true}, {"stopped during the download", false}}) {
+    SCOPED_TRACE(name);
+    run_time_ = std::make_shared<StopControl>();
+    fetcher_->serve(kEndpoint, manifest("1.2.0"));
+    fetcher_->serve(kDownload, kNewExecutable);
+    if (stop_before) {
+      run_time_->stop();
+    } else {
+      fetcher_->during_get = [run_time = run_time_] { run_time->stop(); };
+    }
+
+    auto installed = updater().download_and_install(update_signed(true), *run_time_);
+
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().text, "cannot install the update: the application is ending");
+    EXPECT_EQ(dorvale::test::read_file(target_), "old executable 1.1.0");
+    EXPECT_EQ(folder_.names(), std::vector<std::string>{"dorvale"});
+    fetcher_->during_get = nullptr;
+  }
+}
+
+TEST_F(UpdaterTest, ACheckOnceTheApplicationIsEndingFetchesNothing) {
+  fetcher_->serve(kEndpoint, manifest("1.2.0"));
+  run_time_->stop();
+  auto found = updater({kEndpoint, "https://mirror.example/latest.json"}).check(*run_time_);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().text, "the application is ending");
   EXPECT_TRUE(fetcher_->requested.empty());
 }
 

@@ -79,19 +79,17 @@ TEST(WorkerPool, BlockingTasksRunAtTheSameTime) {
   auto [a_sender, a_receiver] = make_oneshot<int>();
   auto [b_sender, b_receiver] = make_oneshot<int>();
   auto [done_sender, done_receiver] = make_oneshot<int>();
-  {
-    WorkerPool pool(4);
-    pool.spawn([s = std::move(a_sender), r = std::move(b_receiver)]() mutable {
-      std::move(s).send(1);
-      r.wait_until(soon(10s));
-    });
-    pool.spawn([s = std::move(b_sender), r = std::move(a_receiver),
-                d = std::move(done_sender)]() mutable {
-      std::move(s).send(2);
-      if (r.wait_until(soon(10s)).status == RecvStatus::Value) std::move(d).send(1);
-    });
-  }
-  EXPECT_EQ(done_receiver.wait_until(soon(1s)).status, RecvStatus::Value);
+  WorkerPool pool(4);
+  pool.spawn([s = std::move(a_sender), r = std::move(b_receiver)]() mutable {
+    std::move(s).send(1);
+    r.wait_until(soon(10s));
+  });
+  pool.spawn(
+      [s = std::move(b_sender), r = std::move(a_receiver), d = std::move(done_sender)]() mutable {
+        std::move(s).send(2);
+        if (r.wait_until(soon(10s)).status == RecvStatus::Value) std::move(d).send(1);
+      });
+  EXPECT_EQ(done_receiver.wait_until(soon(10s)).status, RecvStatus::Value);
 }
 
 }  // namespace
