@@ -2,6 +2,7 @@
 // WebKitGTK window (one GtkWindow, one web view) loading a small page from disk.
 //
 // usage: bench_startup --host PATH --bare PATH --page PATH [--runs N] [--calls N] [--batches N]
+//                      [--settle-ms N]
 //
 // Each round starts the application (the test host, for its control channel) and the bare
 // window once, in turns whose order alternates, one process at a time, and measures:
@@ -11,12 +12,13 @@
 //     included) right after that paint has been seen, and the part of it no other process
 //     maps (PSS shares a library's pages among every process on the machine that maps them, so
 //     it moves with whatever else runs there);
-//   - the mean round trip of `calls` sequential awaited calls from the page (the median of
-//     `batches` such batches): get_login_state through the application's bridge, against a
-//     script-message handler with reply that answers at once.
+//   - `settle-ms` (10 s) later, the mean round trip of `calls` sequential awaited calls from
+//     the page (the median of `batches` such batches, after 1000 untimed): get_login_state through
+//     the application's bridge, against a script-message handler with reply that answers at once.
 // The first round warms the caches and is not counted. For the rest it prints the medians, the
 // ratio of the application's median to the floor's, and the median of the ratios of the two
 // runs of each round (the machine's load drifts less within a round than across the run).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,21 +48,22 @@ namespace bench = dorvale::bench;
 
 constexpr auto PHASE_DEADLINE = std::chrono::seconds(60);
 constexpr auto BLANK_PAGE_PAUSE = std::chrono::milliseconds(20);
-constexpr int WARM_UP_CALLS = 100;
+constexpr int WARM_UP_CALLS = 1000;
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FAILED = 1;
 
 constexpr std::string_view USAGE =
     "usage: bench_startup --host PATH --bare PATH --page PATH [--runs N] [--calls N]\n"
-    "                     [--batches N]\n";
+    "                     [--batches N] [--settle-ms N]\n";
 
 struct Options {
   fs::path host;
   fs::path bare;
   fs::path page;
-  int runs = 15;
+  int runs = 11;
   int calls = 1000;
   int batches = 3;
+  int settle_ms = 10000;
 };
 
 Result<Options> parse_options(int argc, char** argv) {
@@ -202,6 +205,9 @@ Result<Figures> measure(Target target, const Options& options,
                  painted->value("heading", Json()).dump().c_str());
   }
 
+  // The round trip is timed once each has settled: right after its first paint the
+  // application is still starting (its first commands, the front end's compiling).
+  std::this_thread::sleep_for(std::chrono::milliseconds(options.settle_ms));
   const std::string probe = bench::round_trip_probe(app ? bench::BRIDGE_CALL : bench::BARE_CALL,
                                                     WARM_UP_CALLS, options.calls, options.batches);
   auto round_trip = channel->eval(probe, std::chrono::steady_clock::now() + PHASE_DEADLINE);

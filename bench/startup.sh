@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds what the start-up benchmark needs and runs it under Xvfb: the application (the test
 # host, for its control channel) against a bare WebKitGTK window. See bench/README.md.
-# usage: bench/startup.sh [build folder] [--runs N] [--calls N]
+# usage: bench/startup.sh [build folder] [--runs N] [--calls N] [--batches N] [--settle-ms N]
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
