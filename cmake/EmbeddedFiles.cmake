@@ -1,8 +1,6 @@
 # Builds the front end with Vite into the build folder, then compiles its files (Brotli-
 # compressed) and the default window icon into the static library `dorvale_embedded`.
 
-find_program(NPM_EXECUTABLE npm REQUIRED)
-
 set(FRONTEND_DIR ${CMAKE_SOURCE_DIR}/frontend)
 set(FRONTEND_DIST ${CMAKE_BINARY_DIR}/frontend-dist)
 set(FRONTEND_STAMP ${CMAKE_BINARY_DIR}/frontend-dist.stamp)

@@ -5,8 +5,8 @@
 
 #include "config/app_config.hpp"
 #include "config/command_permissions.hpp"
-#include "config/semver.hpp"
 #include "platform/permissions.hpp"
+#include "platform/semantic_version.hpp"
 
 namespace dorvale {
 namespace {
@@ -22,8 +22,8 @@ Result<void> check_url(const std::string& url, std::string_view what) {
 }
 
 Result<void> check_config(const platform::AppConfig& config) {
-  if (auto version = parse_semantic_version(config.package.version); !version) {
-    return Error{"invalid version `" + config.package.version + "`: " + version.error().text};
+  if (auto version = platform::parse_semantic_version(config.package.version); !version) {
+    return Error{"invalid version: " + version.error().text};
   }
   for (const auto& window : config.windows) {
     if (window.label.empty()) return Error{"invalid window label ``"};

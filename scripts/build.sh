@@ -7,5 +7,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$root/build"}
 build_type=${2:-RelWithDebInfo}
 
+# The tools that run before CMake's own checks can; CMake checks the rest when it configures.
+for tool in cmake:cmake make:build-essential g++:build-essential; do
+  if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
+    echo "The build lacks ${tool%%:*} (Debian package ${tool#*:}): run \`bash scripts/setup.sh\` to install what it needs." >&2
+    exit 1
+  fi
+done
+
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -7,8 +7,16 @@ import {
   findMonthOption,
   headingYearMonth,
   parseTimesheetDocument,
+  parseTimesheetPage,
   yearMonthOptions,
 } from "../src/timesheet";
+import {
+  dailyTableHtml,
+  pageHtml,
+  selectHtml,
+  STANDARD_HEADERS,
+  summaryHtml,
+} from "../src/test/timesheetPages";
 import { CONTRACTS, MONTHS, servicePageHtml } from "./servicePage";
 
 const SELECTED = ["1002", "202404"];
@@ -35,6 +43,38 @@ export function captureAndRead(html: string): void {
     targetDate: "2024-04-05",
   });
   if (!shows || result.status !== "success") throw new Error(`read ${result.status}`);
+}
+
+/** Spaces in the one long text of `spacedPageHtml`. */
+export const SPACE_RUN = 100_000;
+
+/**
+ * A small timesheet page whose summary value is one text holding `SPACE_RUN` spaces on either
+ * side of the value: the kind of text that trimming has to pass in linear time.
+ */
+export function spacedPageHtml(): string {
+  const spaces = " ".repeat(SPACE_RUN / 2);
+  return pageHtml(
+    "<h1>2024年4月の勤怠</h1>",
+    selectHtml(CONTRACTS, "1002"),
+    selectHtml(MONTHS, "202404"),
+    summaryHtml(`${spaces}120時間0分${spaces}`, "40時間0分"),
+    dailyTableHtml([["4/5(金)", "10:00", "19:00", "8時間0分", "設計"]], STANDARD_HEADERS),
+  );
+}
+
+/** The final parse of `spacedPageHtml`. */
+export function parseSpacedPage(html: string): void {
+  const result = parseTimesheetPage({
+    html,
+    selectedContractValue: "1002",
+    projectKeywords: ["ABC"],
+    targetYearMonth: "202404",
+    targetDate: "2024-04-05",
+  });
+  if (result.status !== "success" || result.monthlyWorkTime !== "120時間0分") {
+    throw new Error(`read ${result.status}`);
+  }
 }
 
 const FRAME_MS = 1000 / 60;

@@ -2,6 +2,7 @@ import { Route, Routes } from "react-router";
 import { InfoScreen } from "./info/InfoScreen";
 import { ProjectKeywordsScreen } from "./projects/ProjectKeywordsScreen";
 import { ReportScreen } from "./report/ReportScreen";
+import { SettingsQueueProvider } from "./settings/SettingsQueueProvider";
 import { SettingsScreen } from "./settings/SettingsScreen";
 import { AppShell } from "./shell/AppShell";
 import { TemplateScreen } from "./template/TemplateScreen";
@@ -12,15 +13,18 @@ import { useUpdate } from "./updates/updateContext";
 export function App() {
   return (
     <UpdateProvider>
-      <Routes>
-        <Route element={<AppShell />}>
-          <Route path="/" element={<ReportScreen />} />
-          <Route path="/projects" element={<ProjectKeywordsScreen />} />
-          <Route path="/template" element={<TemplateScreen />} />
-          <Route path="/settings" element={<SettingsScreen />} />
-          <Route path="/info" element={<InfoScreen />} />
-        </Route>
-      </Routes>
+      <SettingsQueueProvider>
+        {/* Paths match case-sensitively, as the navigation's active-link rule does. */}
+        <Routes>
+          <Route element={<AppShell />}>
+            <Route caseSensitive path="/" element={<ReportScreen />} />
+            <Route caseSensitive path="/projects" element={<ProjectKeywordsScreen />} />
+            <Route caseSensitive path="/template" element={<TemplateScreen />} />
+            <Route caseSensitive path="/settings" element={<SettingsScreen />} />
+            <Route caseSensitive path="/info" element={<InfoScreen />} />
+          </Route>
+        </Routes>
+      </SettingsQueueProvider>
       <SharedUpdateBanner />
     </UpdateProvider>
   );

@@ -37,4 +37,26 @@ describe("style sheet", () => {
     const missing = [...used].filter((name) => !defined.has(name) && !UNSTYLED.includes(name));
     expect(missing).toEqual([]);
   });
+
+  /** The declarations of the rule whose selector list is exactly `selector`. */
+  function declarations(selector: string): string[] {
+    const rules = styles.replace(/\/\*[\s\S]*?\*\//g, "");
+    const rule = [...rules.matchAll(/([^{}]+)\{([^}]*)\}/g)].find(
+      (match) => (match[1] ?? "").trim().replace(/\s+/g, " ") === selector,
+    );
+    return (rule?.[2] ?? "")
+      .split(";")
+      .map((declaration) => declaration.trim().replace(/\s+/g, " "))
+      .filter((declaration) => declaration !== "");
+  }
+
+  it("keeps a token on one line", () => {
+    expect(declarations(".token")).toContain("white-space: nowrap");
+  });
+
+  it("spaces a card's plain paragraphs and lists by the card's gap alone", () => {
+    expect(declarations(".card > p:not([class]), .card > ul:not([class])")).toEqual([
+      "margin-block: 0",
+    ]);
+  });
 });

@@ -144,6 +144,8 @@ AppSettings default_app_settings() {
   return settings;
 }
 
+bool is_app_settings_key(std::string_view key) { return field_index(key).has_value(); }
+
 platform::Result<AppSettings> app_settings_from_json(const platform::Json& value) {
   if (value.is_object()) return from_object(value);
   if (value.is_array()) return from_array(value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/json.hpp"
@@ -26,6 +27,9 @@ struct AppSettings {
 
 /// The record with every field at its default.
 AppSettings default_app_settings();
+
+/// Whether `key` is the JSON key of one of the ten fields, exactly, case included.
+bool is_app_settings_key(std::string_view key);
 
 /// Reads a record by the reading rules (object or array form); the error is the reader's
 /// detail text ("missing field `detailsDraft`", "invalid type: null, expected a string", ...).

@@ -7,7 +7,8 @@
 #include "lib/target_path.hpp"
 #include "lib/utf8_text.hpp"
 
-// The "save_report_file" and "save_screenshot_file" commands. Neither creates a folder.
+// The "save_report_file" and "save_screenshot_file" commands. Neither creates a folder, and a
+// write that fails leaves the file that was there before.
 namespace dorvale {
 namespace {
 
@@ -18,6 +19,12 @@ constexpr std::string_view PNG_DATA_URL_PREFIX = "data:image/png;base64,";
 constexpr const char* NO_SCREENSHOT_FOLDER = "スクショの保存先フォルダが設定されていません";
 constexpr const char* NOT_A_PNG_DATA_URL = "スクショが PNG の data URL ではありません";
 constexpr const char* BROKEN_IMAGE_DATA = "スクショの画像データが壊れています";
+
+// New output files may be read and written by everyone the file-creation mask lets.
+constexpr auto OUTPUT_FILE_PERMISSIONS =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+    std::filesystem::perms::group_read | std::filesystem::perms::group_write |
+    std::filesystem::perms::others_read | std::filesystem::perms::others_write;
 
 std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.string()); }
 
@@ -34,8 +41,12 @@ Result<Json> save_report_file(const std::string& folder, const std::string& file
                               const std::string& contents, bool overwrite) {
   const auto path = target_path(folder, filename);
   if (!overwrite && path_exists(path)) return save_result("exists", path);
-  if (auto written = write_file(path, contents); !written) return written.error();
-  return save_result("saved", path);
+  // Without overwrite, a file that appears after the test above is kept all the same.
+  const auto written =
+      write_file_atomically(path, contents, overwrite ? ExistingFile::Replace : ExistingFile::Keep,
+                            OUTPUT_FILE_PERMISSIONS);
+  if (!written) return written.error();
+  return save_result(*written == WriteOutcome::Written ? "saved" : "exists", path);
 }
 
 Result<Json> save_screenshot_file(const std::string& folder, const std::string& filename,
@@ -47,7 +58,9 @@ Result<Json> save_screenshot_file(const std::string& folder, const std::string& 
   if (!image) return Error{BROKEN_IMAGE_DATA};
 
   const auto path = target_path(folder, filename);
-  if (auto written = write_file(path, *image); !written) return written.error();
+  const auto written =
+      write_file_atomically(path, *image, ExistingFile::Replace, OUTPUT_FILE_PERMISSIONS);
+  if (!written) return written.error();
   return Json(path_text(path));
 }
 

@@ -1,6 +1,7 @@
 #include "lib/settings_file.hpp"
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -8,35 +9,47 @@
 #include "lib/file_output.hpp"
 #include "lib/utf8_text.hpp"
 #include "platform/json.hpp"
+#include "platform/json_scanner.hpp"
 
 namespace dorvale {
 namespace {
 
 using platform::Json;
 
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// The record's values nest two levels at most (the keyword list in the array form). Values of
+// the record's keys are built only up to this depth; deeper ones are refused unbuilt.
+constexpr std::size_t MAX_BUILT_DEPTH = 16;
 
-/// The one JSON value of `text`, or nothing when the text holds anything else: a byte-order
-/// mark, a comment, text around the value, or a key that the record object gives twice.
-std::optional<Json> parse_single_value(const std::string& text) {
-  // The parser would skip a byte-order mark silently and keep only the last of two equal
-  // keys, so both are caught here.
-  if (text.starts_with(BYTE_ORDER_MARK)) return std::nullopt;
-
-  std::set<std::string> record_keys;
-  bool duplicate_key = false;
-  const Json::parser_callback_t note_keys = [&](int depth, Json::parse_event_t event,
-                                                Json& parsed) {
-    // Keys of the outermost object arrive at depth 1.
-    if (event == Json::parse_event_t::key && depth == 1 &&
-        !record_keys.insert(parsed.get<std::string>()).second) {
-      duplicate_key = true;
+/// The members of the object that begins at `json` whose keys are the record's, built; every
+/// other member is checked and passed over with its value unbuilt. Nothing when the object
+/// breaks the grammar or gives a key twice.
+std::optional<Json> record_members(platform::JsonScanner& json) {
+  Json members = Json::object();
+  if (!json.take('{')) return std::nullopt;
+  if (json.take('}')) return members;
+  std::set<std::string> keys;
+  do {
+    auto key = json.read_string();
+    if (!key || !keys.insert(*key).second || !json.take(':')) return std::nullopt;
+    if (!is_app_settings_key(*key)) {
+      if (!json.skip_value()) return std::nullopt;
+      continue;
     }
-    return true;
-  };
-  Json value = Json::parse(text, note_keys, /*allow_exceptions=*/false,
-                           /*ignore_comments=*/false);
-  if (value.is_discarded() || duplicate_key) return std::nullopt;
+    auto value = json.read_value(MAX_BUILT_DEPTH);
+    if (!value) return std::nullopt;
+    members[std::move(*key)] = std::move(*value);
+  } while (json.take(','));
+  if (!json.take('}')) return std::nullopt;
+  return members;
+}
+
+/// The one JSON value of `text`, with only JSON white space around it, as far as the reading
+/// rules look at it; nothing when the text holds anything else (a byte-order mark, a comment,
+/// a NUL byte, text around the value) or the object gives a key twice.
+std::optional<Json> record_value(std::string_view text) {
+  platform::JsonScanner json(text);
+  auto value = json.peek() == '{' ? record_members(json) : json.read_value(MAX_BUILT_DEPTH);
+  if (!value || !json.at_end()) return std::nullopt;
   return value;
 }
 
@@ -97,13 +110,18 @@ void append_bool_member(std::string& out, std::string_view key, bool value) {
 }  // namespace
 
 AppSettings read_settings(const std::filesystem::path& path) {
-  const auto text = read_file(path);
-  if (!text || !is_valid_utf8(*text)) return default_app_settings();
-  const auto value = parse_single_value(*text);
-  if (!value) return default_app_settings();
-  auto settings = app_settings_from_json(*value);
-  if (!settings) return default_app_settings();
-  return std::move(settings).value();
+  try {
+    const auto text = read_file(path);
+    if (!text || !is_valid_utf8(*text)) return default_app_settings();
+    const auto value = record_value(*text);
+    if (!value) return default_app_settings();
+    auto settings = app_settings_from_json(*value);
+    if (!settings) return default_app_settings();
+    return std::move(settings).value();
+  } catch (const std::bad_alloc&) {
+    // A file too large to hold is no record either.
+    return default_app_settings();
+  }
 }
 
 std::string settings_file_text(const AppSettings& settings) {
@@ -147,7 +165,11 @@ std::string settings_file_text(const AppSettings& settings) {
 
 platform::Result<void> write_settings(const std::filesystem::path& path,
                                       const AppSettings& settings) {
-  return replace_file_atomically(path, settings_file_text(settings));
+  const auto written = write_file_atomically(
+      path, settings_file_text(settings), ExistingFile::Replace,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  if (!written) return written.error();
+  return platform::success();
 }
 
 }  // namespace dorvale

@@ -43,7 +43,8 @@ platform::Result<std::string> extract_screenshot_data(const std::string& result_
   Json result;
   try {
     result = Json::parse(result_json);
-  } catch (const Json::parse_error& fault) {
+  } catch (const Json::exception& fault) {
+    // Not only syntax: a number beyond the range of a double is refused too.
     return platform::Error{"could not read the screenshot response: " + parse_fault(fault.what())};
   }
   const auto no_data = platform::Error{"the screenshot response carried no image data"};

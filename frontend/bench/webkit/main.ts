@@ -3,7 +3,15 @@
 // and poll pauses lie between them), so that the collection of the previous run's document
 // is not charged to the next one; the three kinds of run take turns for the same reason.
 import { hasLoginLink, readMonthlySummary } from "../../src/timesheet";
-import { captureAndRead, captureOnce, FETCH_FLOOR_MS, inPlaceFetch, median } from "../scenarios";
+import {
+  captureAndRead,
+  captureOnce,
+  FETCH_FLOOR_MS,
+  inPlaceFetch,
+  median,
+  parseSpacedPage,
+  spacedPageHtml,
+} from "../scenarios";
 import { servicePageHtml } from "../servicePage";
 
 declare global {
@@ -43,6 +51,17 @@ async function main() {
     summary.push(timed(() => readMonthlySummary(doc)));
   }
 
+  const spaced = spacedPageHtml();
+  const spacedParse: number[] = [];
+  const spacedParseOnly: number[] = [];
+  for (let run = -3; run < 30; run += 1) {
+    const parseOnly = timed(() => new DOMParser().parseFromString(spaced, "text/html"));
+    const parse = timed(() => parseSpacedPage(spaced));
+    if (run < 0) continue; // warm-up
+    spacedParseOnly.push(parseOnly);
+    spacedParse.push(parse);
+  }
+
   await inPlaceFetch(); // warm-up
   const fetches: number[] = [];
   for (let run = 0; run < 15; run += 1) fetches.push(await inPlaceFetch());
@@ -56,6 +75,9 @@ async function main() {
     classifyAndReadMedianMs: median(runs.read),
     loginCheckMedianMs: median(loginCheck),
     summaryMedianMs: median(summary),
+    spacedParseOnlyMedianMs: median(spacedParseOnly),
+    spacedParseMedianMs: median(spacedParse),
+    spacedParseMaxMs: Math.max(...spacedParse),
     fetchFloorMs: FETCH_FLOOR_MS,
     fetchMedianMs: median(fetches),
     fetchMaxMs: Math.max(...fetches),

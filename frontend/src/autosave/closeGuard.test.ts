@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeWindow, type FakeWindow } from "../test/fakeWindow";
 import { deferred } from "../test/settingsBackend";
-import { installCloseGuard } from "./closeGuard";
+import { installCloseGuard, type CloseOutcome } from "./closeGuard";
 
 const native = vi.hoisted(() => ({ window: null as unknown }));
 vi.mock("../native", () => ({ getCurrentWindow: () => native.window }));
@@ -34,6 +34,22 @@ describe("installCloseGuard", () => {
     expect(win.destroy).toHaveBeenCalledTimes(1);
     expect(win.close).not.toHaveBeenCalled();
     expect(consoleError).not.toHaveBeenCalled();
+  });
+
+  it("keeps the window open when the work asks to stay, and guards the next close", async () => {
+    const work = vi.fn(async (): Promise<CloseOutcome> => "stay");
+    await installCloseGuard(work);
+
+    const { prevented } = await win.requestClose();
+    expect(prevented).toBe(true);
+    expect(win.destroy).not.toHaveBeenCalled();
+    expect(win.close).not.toHaveBeenCalled();
+    expect(win.handlers.size).toBe(1);
+
+    work.mockResolvedValueOnce("close");
+    await win.requestClose();
+    expect(work).toHaveBeenCalledTimes(2);
+    expect(win.destroy).toHaveBeenCalledTimes(1);
   });
 
   it("still destroys the window when the work fails, and says so on the console", async () => {

@@ -1,17 +1,23 @@
 import { getCurrentWindow, type UnlistenFn } from "../native";
 
+/** What the guarded work asks of a close: let the window go, or keep it open this time. */
+export type CloseOutcome = "close" | "stay";
+
 /**
  * Guards the current window's close: the close is held back until `work` has finished, then
- * the window is destroyed. If destroying fails, the guard removes itself and asks for a normal
- * close instead. The close is never cancelled. Resolves to the listener's unlisten function.
+ * the window is destroyed, unless the work answered "stay" (it has told the user why). If
+ * destroying fails, the guard removes itself and asks for a normal close instead. Resolves to
+ * the listener's unlisten function.
  */
-export async function installCloseGuard(work: () => Promise<void>): Promise<UnlistenFn> {
+export async function installCloseGuard(
+  work: () => Promise<CloseOutcome | void>,
+): Promise<UnlistenFn> {
   const appWindow = getCurrentWindow();
   let unlisten: UnlistenFn | null = null;
   unlisten = await appWindow.onCloseRequested(async (event) => {
     event.preventDefault();
     try {
-      await work();
+      if ((await work()) === "stay") return;
     } catch (error) {
       console.error("close: pending work failed before exit", error);
     }

@@ -218,10 +218,76 @@ describe("autosave during an input-method composition", () => {
     expect(saveSettings).not.toHaveBeenCalled();
   });
 
-  it("a close request destroys the window without saving", async () => {
+  it("a close request with nothing committed destroys the window without saving", async () => {
     await composeEdit();
     await act(() => win.requestClose());
     expect(saveSettings).not.toHaveBeenCalled();
+    expect(win.destroy).toHaveBeenCalledTimes(1);
+  });
+
+  it("a close request saves what was committed before the open composition", async () => {
+    await renderScreen();
+    // A first phrase, composed and committed; then the next one is still being composed.
+    fireEvent.compositionStart(field());
+    type("にほんご");
+    type("日本語");
+    fireEvent.compositionEnd(field());
+    fireEvent.compositionStart(field());
+    type("日本語を");
+    type("日本語をにゅうりょく");
+
+    await act(() => win.requestClose());
+    expect(savedDrafts()).toEqual(["日本語"]);
+    expect(backend.stored.detailsDraft).toBe("日本語");
+    expect(win.destroy).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("autosave when the save before a close fails", () => {
+  async function failedClose() {
+    await renderScreen();
+    backend.failSave = true;
+    type("edited");
+    const first = await act(() => win.requestClose());
+    return first;
+  }
+
+  it("keeps the window open once and shows the failure with its retry", async () => {
+    const first = await failedClose();
+    expect(first.prevented).toBe(true);
+    expect(win.destroy).not.toHaveBeenCalled();
+    expect(win.close).not.toHaveBeenCalled();
+    expect(statusText()).toBe("保存に失敗しました。再試行");
+    expect(screen.getByRole("button", { name: "再試行" })).toBeInTheDocument();
+
+    // The second close goes through without trying the save again.
+    await act(() => win.requestClose());
+    expect(win.destroy).toHaveBeenCalledTimes(1);
+    expect(savedDrafts()).toEqual(["edited"]);
+  });
+
+  it("holds a later failing close again once a retry has stored the draft", async () => {
+    await failedClose();
+    backend.failSave = false;
+    fireEvent.click(screen.getByRole("button", { name: "再試行" }));
+    await advance();
+    expect(backend.stored.detailsDraft).toBe("edited");
+
+    backend.failSave = true;
+    type("edited again");
+    await act(() => win.requestClose());
+    expect(win.destroy).not.toHaveBeenCalled();
+    expect(statusText()).toBe("保存に失敗しました。再試行");
+  });
+
+  it("a close with nothing pending goes through despite a failure shown", async () => {
+    await renderScreen();
+    backend.failSave = true;
+    type("bad");
+    await advance(AUTOSAVE_DELAY_MS);
+    expect(statusText()).toBe("保存に失敗しました。再試行");
+    type("stored");
+    await act(() => win.requestClose());
     expect(win.destroy).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import type { SaveStatus } from "../settings/useSettings";
-import { installCloseGuard } from "./closeGuard";
+import { installCloseGuard, type CloseOutcome } from "./closeGuard";
 
 /** Pause after the last change before a dirty draft is saved. */
 export const AUTOSAVE_DELAY_MS = 800;
@@ -12,8 +12,8 @@ export interface AutosaveOptions<T> {
   draft: T;
   /** The draft differs from what the store holds. */
   dirty: boolean;
-  /** Saves the draft. */
-  save: () => Promise<void>;
+  /** Saves the draft; resolves to false when the save failed. */
+  save: () => Promise<boolean>;
   delayMs?: number;
 }
 
@@ -50,9 +50,17 @@ export function deriveAutosaveStatus(saveStatus: SaveStatus, dirty: boolean): Au
   return dirty ? "dirty" : "saved";
 }
 
+interface PendingSave {
+  dirty: boolean;
+  save: () => Promise<boolean>;
+}
+
 /**
- * Saves a draft a short pause after it last changed, at once on blur, on unmount and before
- * the window closes; never while an input-method composition is open.
+ * Saves a draft a short pause after it last changed, at once on blur and on unmount; never
+ * while an input-method composition is open. A close of the window waits for the save of the
+ * draft; during a composition it saves the draft as it stood when the composition began, so
+ * that what was committed is kept and the half-composed text is not. When that save fails the
+ * window stays open once, with the failure on the status line; the next close goes through.
  */
 export function useAutosave<T>({
   draft,
@@ -63,6 +71,10 @@ export function useAutosave<T>({
   const latest = useRef({ dirty, save, delayMs });
   const timerRef = useRef<ReturnType<typeof setTimeout> | null>(null);
   const composingRef = useRef(false);
+  // The draft's save as it stood when the open composition began.
+  const committedRef = useRef<PendingSave>({ dirty, save });
+  // A close was held back because its save failed; the next close does not try again.
+  const closeHeldRef = useRef(false);
 
   useLayoutEffect(() => {
     latest.current = { dirty, save, delayMs };
@@ -75,20 +87,35 @@ export function useAutosave<T>({
     }
   }, []);
 
+  const runSave = useCallback(async (pending: PendingSave) => {
+    const stored = await pending.save();
+    if (stored) closeHeldRef.current = false;
+    return stored;
+  }, []);
+
   const debounce = useCallback(() => {
     clearTimer();
     if (!latest.current.dirty || composingRef.current) return;
     timerRef.current = setTimeout(() => {
       timerRef.current = null;
-      if (latest.current.dirty && !composingRef.current) void latest.current.save();
+      if (latest.current.dirty && !composingRef.current) void runSave(latest.current);
     }, latest.current.delayMs);
-  }, [clearTimer]);
+  }, [clearTimer, runSave]);
 
   const flush = useCallback(async () => {
     clearTimer();
     if (!latest.current.dirty || composingRef.current) return;
-    await latest.current.save();
-  }, [clearTimer]);
+    await runSave(latest.current);
+  }, [clearTimer, runSave]);
+
+  const saveBeforeClose = useCallback(async (): Promise<CloseOutcome> => {
+    clearTimer();
+    if (closeHeldRef.current) return "close";
+    const pending = composingRef.current ? committedRef.current : latest.current;
+    if (!pending.dirty || (await runSave(pending))) return "close";
+    closeHeldRef.current = true;
+    return "stay";
+  }, [clearTimer, runSave]);
 
   useEffect(() => {
     debounce();
@@ -106,7 +133,7 @@ export function useAutosave<T>({
   useEffect(() => {
     let active = true;
     let unlisten: (() => void) | null = null;
-    installCloseGuard(flush).then(
+    installCloseGuard(saveBeforeClose).then(
       (remove) => {
         if (active) unlisten = remove;
         else remove();
@@ -119,7 +146,7 @@ export function useAutosave<T>({
       active = false;
       unlisten?.();
     };
-  }, [flush]);
+  }, [saveBeforeClose]);
 
   const fieldProps = useMemo<AutosaveFieldProps>(
     () => ({
@@ -127,6 +154,9 @@ export function useAutosave<T>({
         void flush();
       },
       onCompositionStart: () => {
+        if (!composingRef.current) {
+          committedRef.current = { dirty: latest.current.dirty, save: latest.current.save };
+        }
         composingRef.current = true;
         clearTimer();
       },

@@ -1,4 +1,5 @@
 import { FakeServicePage, type ContractSpec, type FakePageOptions } from "../test/fakeServicePage";
+import { timesheetPage } from "../test/timesheetPages";
 import type { FetchRequest, FetchResult } from "../timesheet";
 import { fetchTimesheet } from "./fetchTimesheet";
 
@@ -128,6 +129,23 @@ describe("fetchTimesheet: reading the page", () => {
       availableDates: ["4/4", "04/05"],
     });
     expect(selects(page)).toEqual([]);
+  });
+
+  it("reads a timesheet page whose noscript fallback holds the login link", async () => {
+    const fallback = '<noscript><a href="/login/">アカウントでログイン</a></noscript>';
+    const page = servicePage({
+      render: ({ contract, month }) => {
+        const capture = timesheetPage({
+          contracts: [XYZ, ABC],
+          contract: contract.value,
+          months: contract.months,
+          month,
+        });
+        return { ...capture, html: capture.html.replace("<body>", `<body>${fallback}`) };
+      },
+    });
+    expect(await run(page)).toMatchObject({ status: "success", monthlyWorkTime: "120時間0分" });
+    expect(page.count("clickLogin")).toBe(0);
   });
 
   it("reports project_not_found with the contracts when no option matches", async () => {

@@ -44,8 +44,9 @@ export function FetchCard(props: FetchCardProps) {
             onChange={(event) => props.onKeywordChange(event.target.value)}
           >
             {keyword === "" && <option value="">選択してください</option>}
-            {keywords.map((entry) => (
-              <option key={entry} value={entry}>
+            {/* The list may hold the same keyword twice. */}
+            {keywords.map((entry, index) => (
+              <option key={index} value={entry}>
                 {entry}
               </option>
             ))}

@@ -151,6 +151,28 @@ describe("ReportScreen: start", () => {
   });
 });
 
+describe("ReportScreen: keyword select", () => {
+  it("lists a keyword stored twice once per entry, keyed by position", async () => {
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+    try {
+      useBackend({ projectKeywords: ["ABC", "XYZ", "ABC"], selectedProjectKeyword: "" });
+      await renderScreen();
+      const options = screen.getAllByRole("option").map((option) => option.textContent);
+      expect(options).toEqual(["選択してください", "ABC", "XYZ", "ABC"]);
+      fireEvent.change(field("project-keyword"), { target: { value: "XYZ" } });
+      await settle();
+      expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual([
+        "ABC",
+        "XYZ",
+        "ABC",
+      ]);
+      expect(consoleError).not.toHaveBeenCalled();
+    } finally {
+      consoleError.mockRestore();
+    }
+  });
+});
+
 describe("ReportScreen: fetching", () => {
   it("asks for the selected keyword, the date's month and the fetch-window setting", async () => {
     useBackend({ showFetchWindow: false });

@@ -21,9 +21,10 @@ export function SettingsScreen() {
     dirty,
     saveStatus,
     save: async () => {
-      if (settings === null || draft === null) return;
+      if (settings === null || draft === null) return true;
+      // Values that fail their checks are never stored, so with none left there is nothing to do.
       const patch = buildOutputPatch(settings, draft);
-      if (Object.keys(patch).length > 0) await savePatch(patch);
+      return Object.keys(patch).length > 0 ? savePatch(patch) : true;
     },
   });
 

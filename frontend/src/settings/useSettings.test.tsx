@@ -3,6 +3,7 @@ import { StrictMode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { loadSettings, saveSettings } from "../api/commands";
 import { createSettingsBackend, makeSettings, type SettingsBackend } from "../test/settingsBackend";
+import { SettingsQueueProvider } from "./SettingsQueueProvider";
 import { useSettings, type SavePatchOptions, type SaveStatus } from "./useSettings";
 import { useSettingsDraft } from "./useSettingsDraft";
 
@@ -92,8 +93,8 @@ describe("useSettings savePatch", () => {
     const { result } = await renderLoadedStore();
     backend.holdSaves = true;
 
-    let first!: Promise<void>;
-    let second!: Promise<void>;
+    let first!: Promise<boolean>;
+    let second!: Promise<boolean>;
     act(() => {
       first = result.current.savePatch({ detailsDraft: "draft" });
       second = result.current.savePatch({ selectedProjectKeyword: "A社" }, { silent: true });
@@ -125,13 +126,15 @@ describe("useSettings savePatch", () => {
       backend[flag] = true;
 
       await act(async () => {
-        await expect(result.current.savePatch({ detailsDraft: "lost" })).resolves.toBeUndefined();
+        await expect(result.current.savePatch({ detailsDraft: "lost" })).resolves.toBe(false);
       });
       expect(result.current.saveStatus).toBe("error");
       expect(result.current.settings).toBe(before);
 
       backend[flag] = false;
-      await act(() => result.current.savePatch({ detailsDraft: "kept" }));
+      await act(async () => {
+        await expect(result.current.savePatch({ detailsDraft: "kept" })).resolves.toBe(true);
+      });
       expect(result.current.saveStatus).toBe("saved");
       expect(backend.stored.detailsDraft).toBe("kept");
     },
@@ -144,7 +147,7 @@ describe("useSettings savePatch", () => {
     options?: SavePatchOptions,
   ): Promise<SaveStatus> {
     backend.holdSaves = true;
-    let saving!: Promise<void>;
+    let saving!: Promise<boolean>;
     act(() => {
       saving = store.current.savePatch(patch, options);
     });
@@ -194,6 +197,64 @@ describe("useSettings savePatch", () => {
     expect(await statusWhileWriting(result, { detailsDraft: "x" }, { silent: true })).toBe("saved");
     expect(result.current.saveStatus).toBe("saved");
     expect(result.current.settings?.detailsDraft).toBe("D");
+  });
+});
+
+describe("useSettings under a shared queue", () => {
+  /** A store whose screen can be replaced by another, as a screen change does. */
+  function renderSwitchingStores() {
+    const stores: Record<string, ReturnType<typeof useSettings>> = {};
+    function Screen({ name }: { name: string }) {
+      stores[name] = useSettings();
+      return null;
+    }
+    const rendered = render(
+      <SettingsQueueProvider>
+        <Screen key="leaving" name="leaving" />
+      </SettingsQueueProvider>,
+    );
+    const enter = () =>
+      rendered.rerender(
+        <SettingsQueueProvider>
+          <Screen key="entering" name="entering" />
+        </SettingsQueueProvider>,
+      );
+    return { stores, enter };
+  }
+
+  it("a screen's first load waits for the save that the screen before it left running", async () => {
+    const { stores, enter } = renderSwitchingStores();
+    await waitFor(() => expect(stores.leaving?.status).toBe("ready"));
+    backend.holdSaves = true;
+    let leavingSave!: Promise<boolean>;
+    act(() => {
+      leavingSave = stores.leaving!.savePatch({ projectKeywords: ["A社"] });
+    });
+    await waitFor(() => expect(backend.heldSaves).toHaveLength(1));
+
+    act(() => enter());
+    // The entering screen has not read the file while the write is still under way.
+    expect(loadSettings).toHaveBeenCalledTimes(2);
+    expect(stores.entering?.status).toBe("loading");
+
+    await act(async () => {
+      backend.releaseSave();
+      await leavingSave;
+    });
+    await waitFor(() => expect(stores.entering?.status).toBe("ready"));
+    expect(stores.entering?.settings?.projectKeywords).toEqual(["A社"]);
+  });
+
+  it("a failed save does not hold back the next screen's load", async () => {
+    const { stores, enter } = renderSwitchingStores();
+    await waitFor(() => expect(stores.leaving?.status).toBe("ready"));
+    backend.failSave = true;
+    act(() => {
+      void stores.leaving!.savePatch({ projectKeywords: ["lost"] });
+    });
+    act(() => enter());
+    await waitFor(() => expect(stores.entering?.status).toBe("ready"));
+    expect(stores.entering?.settings).toEqual(backend.stored);
   });
 });
 

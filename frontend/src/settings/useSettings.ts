@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useContext, useEffect, useRef, useState } from "react";
 import { loadSettings, saveSettings } from "../api/commands";
 import type { AppSettings } from "../api/types";
+import { createSettingsQueue, SettingsQueueContext } from "./settingsQueue";
 
 export type LoadStatus = "loading" | "ready" | "error";
 export type SaveStatus = "saved" | "saving" | "error";
@@ -10,7 +11,11 @@ export interface SavePatchOptions {
   silent?: boolean;
 }
 
-export type SavePatch = (patch: Partial<AppSettings>, options?: SavePatchOptions) => Promise<void>;
+/** Resolves to true when the patch was stored, false when reading or writing failed. */
+export type SavePatch = (
+  patch: Partial<AppSettings>,
+  options?: SavePatchOptions,
+) => Promise<boolean>;
 
 export interface SettingsStore {
   /** This screen's own copy; null until the first load succeeds. */
@@ -23,20 +28,23 @@ export interface SettingsStore {
 }
 
 /**
- * Loads the settings once when the calling screen mounts and saves partial changes through a
- * chain of its own, so that saves of one screen never overlap and each one reads what the
- * previous one wrote.
+ * Loads the settings once when the calling screen mounts and saves partial changes. Loads and
+ * saves go through the settings queue (the shared one when there is a provider), so that
+ * saves never overlap, each one reads what the previous one wrote, and a screen's first load
+ * sees what the screens before it saved.
  */
 export function useSettings(): SettingsStore {
   const [settings, setSettings] = useState<AppSettings | null>(null);
   const [status, setStatus] = useState<LoadStatus>("loading");
   const [saveStatus, setSaveStatus] = useState<SaveStatus>("saved");
   const loadRef = useRef<Promise<AppSettings> | null>(null);
-  const chainRef = useRef<Promise<void>>(Promise.resolve());
+  const sharedQueue = useContext(SettingsQueueContext);
+  const [ownQueue] = useState(createSettingsQueue);
+  const queue = sharedQueue ?? ownQueue;
 
   useEffect(() => {
     // The load is started once per mounted screen, even when the effect runs twice.
-    loadRef.current ??= loadSettings();
+    loadRef.current ??= queue.run(loadSettings);
     let active = true;
     loadRef.current.then(
       (loaded) => {
@@ -51,26 +59,29 @@ export function useSettings(): SettingsStore {
     return () => {
       active = false;
     };
-  }, []);
+  }, [queue]);
 
-  const savePatch = useCallback<SavePatch>((patch, options) => {
-    const silent = options?.silent === true;
-    const step = chainRef.current.then(async () => {
-      if (!silent) setSaveStatus("saving");
-      try {
-        const stored = await loadSettings();
-        const merged: AppSettings = { ...stored, ...patch };
-        await saveSettings(merged);
-        setSettings(merged);
-        if (!silent) setSaveStatus("saved");
-      } catch {
-        // The failure is shown through saveStatus; the copy stays as it was.
-        if (!silent) setSaveStatus("error");
-      }
-    });
-    chainRef.current = step;
-    return step;
-  }, []);
+  const savePatch = useCallback<SavePatch>(
+    (patch, options) => {
+      const silent = options?.silent === true;
+      return queue.run(async () => {
+        if (!silent) setSaveStatus("saving");
+        try {
+          const stored = await loadSettings();
+          const merged: AppSettings = { ...stored, ...patch };
+          await saveSettings(merged);
+          setSettings(merged);
+          if (!silent) setSaveStatus("saved");
+          return true;
+        } catch {
+          // The failure is shown through saveStatus; the copy stays as it was.
+          if (!silent) setSaveStatus("error");
+          return false;
+        }
+      });
+    },
+    [queue],
+  );
 
   return { settings, status, saveStatus, savePatch };
 }

@@ -94,14 +94,17 @@ describe("App", () => {
     expect(current[0]).toHaveClass("app-shell__nav-link", "app-shell__nav-link--active");
   });
 
-  it("renders neither the shell nor a screen on an unknown route, only the banner", async () => {
-    const { container } = await renderAt("#/nowhere");
-    expect(screen.queryByRole("navigation")).toBeNull();
-    expect(screen.queryByRole("heading")).toBeNull();
-    expect(container.querySelector(".update-banner")).toHaveTextContent(
-      "新しいバージョン 9.9.9 が利用できます。",
-    );
-  });
+  it.each(["#/nowhere", "#/Projects", "#/INFO"])(
+    "renders neither the shell nor a screen at %s, only the banner",
+    async (hash) => {
+      const { container } = await renderAt(hash);
+      expect(screen.queryByRole("navigation")).toBeNull();
+      expect(screen.queryByRole("heading")).toBeNull();
+      expect(container.querySelector(".update-banner")).toHaveTextContent(
+        "新しいバージョン 9.9.9 が利用できます。",
+      );
+    },
+  );
 
   it("shows the update banner beside the shell after the start-up check", async () => {
     await renderAt("#/projects");

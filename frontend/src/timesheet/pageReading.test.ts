@@ -24,6 +24,13 @@ describe("hasLoginLink", () => {
     ["the text split over inner elements", "<a><span>アカウントで</span>ログイン</a>", true],
     ["the text outside a link", "<p>アカウントでログイン</p>", false],
     ["another link text", '<a href="#!">ログイン</a>', false],
+    // A live page runs scripts, so it never shows either of these.
+    [
+      "a link inside noscript",
+      '<noscript><a href="/login/">アカウントでログイン</a></noscript>',
+      false,
+    ],
+    ["a link inside a template", "<template><a>アカウントでログイン</a></template>", false],
   ])("%s", (_, body, expected) => {
     expect(hasLoginLink(doc(body))).toBe(expected);
   });
@@ -137,9 +144,57 @@ describe("readMonthlySummary", () => {
       { workTime: "120時間", remainingTime: "40時間" },
     ],
     [
-      "values trimmed, empty texts skipped",
-      "<p>作業時間合計</p><p> </p><p>\u3000 5時間 </p><p>残り時間</p><b>1時間</b>",
+      "values trimmed",
+      "<p>作業時間合計</p><p>\u3000 5時間 </p><p>残り時間</p><b>1時間</b>",
       { workTime: "5時間", remainingTime: "1時間" },
+    ],
+    [
+      "a value split over inner elements is read whole",
+      "<dl><dt>作業時間合計</dt><dd><b>120</b>時間</dd><dt>残り時間</dt><dd>40時間</dd></dl>",
+      { workTime: "120時間", remainingTime: "40時間" },
+    ],
+    [
+      "a blank value reads as blank, never as the next label",
+      summaryHtml("", "40時間"),
+      { workTime: "", remainingTime: "40時間" },
+    ],
+    [
+      "a value of no-break spaces reads as blank, never as the footer",
+      summaryHtml("120時間", "&nbsp;") + "<footer><a>利用規約</a></footer>",
+      { workTime: "120時間", remainingTime: "" },
+    ],
+    [
+      "a label followed by the other label has no value",
+      "<dl><dt>作業時間合計</dt><dt>残り時間</dt><dd>40時間</dd></dl>",
+      undefined,
+    ],
+    [
+      "a label whose value element is missing has none",
+      "<dl><div><dt>作業時間合計</dt><dd>1</dd></div><div><dt>残り時間</dt></div></dl>" +
+        "<footer>利用規約</footer>",
+      undefined,
+    ],
+    [
+      "a value that holds a label is none",
+      "<p>作業時間合計</p><div><span>残り時間</span><span>40時間</span></div>",
+      undefined,
+    ],
+    [
+      "pairs in table rows",
+      "<table><tr><th>作業時間合計</th><td>120時間</td></tr>" +
+        "<tr><th>残り時間</th><td> 40時間 </td></tr></table>",
+      { workTime: "120時間", remainingTime: "40時間" },
+    ],
+    [
+      "a label wrapped inside its term",
+      "<dl><dt><strong>作業時間合計</strong></dt><dd>120時間</dd>" +
+        "<dt><span> 残り時間 </span></dt><dd>40時間</dd></dl>",
+      { workTime: "120時間", remainingTime: "40時間" },
+    ],
+    [
+      "a value inside noscript is not read",
+      "<p>作業時間合計</p><noscript><p>9時間</p></noscript><p>1時間</p><p>残り時間</p><p>2</p>",
+      { workTime: "1時間", remainingTime: "2" },
     ],
     [
       "the first label wins",
@@ -159,11 +214,16 @@ describe("readMonthlySummary", () => {
       undefined,
     ],
     [
-      "the daily table is skipped while walking",
+      "the daily table's header is passed over when looking for the label",
+      dailyTableHtml([["4/5", "1", "2", "3", "4"]]) + summaryHtml("120時間", "40時間"),
+      { workTime: "120時間", remainingTime: "40時間" },
+    ],
+    [
+      "a label followed by the daily table has no value",
       "<p>作業時間合計</p>" +
         dailyTableHtml([["4/5", "1", "2", "3", "4"]]) +
         "<p>120時間</p><p>残り時間</p><p>40時間</p>",
-      { workTime: "120時間", remainingTime: "40時間" },
+      undefined,
     ],
     ["neither summary nor table", "<p>nothing</p>", undefined],
   ])("%s", (_, body, expected) => {

@@ -11,9 +11,15 @@ import {
   type DailyTableHeader,
 } from "./vocabulary";
 
-/** Parses a page's HTML; scripts in it never run. */
+/**
+ * Parses a page's HTML; scripts in it never run. Without scripts the content of `noscript`
+ * would turn into ordinary elements, although a live page never shows it, and `template`
+ * content is never shown either: both are left out, so no reading sees them.
+ */
 export function parseHtml(html: string): Document {
-  return new DOMParser().parseFromString(html, "text/html");
+  const doc = new DOMParser().parseFromString(html, "text/html");
+  for (const hidden of doc.querySelectorAll("noscript, template")) hidden.remove();
+  return doc;
 }
 
 export function hasLoginLink(doc: Document): boolean {
@@ -88,13 +94,14 @@ export function findDailyTable(doc: Document): HTMLTableElement | undefined {
   return undefined;
 }
 
-/**
- * The month's totals: the texts right after the summary labels, among the body's non-empty
- * text nodes outside the daily table (whose header repeats the total's label).
- */
-export function readMonthlySummary(doc: Document): MonthlySummary | undefined {
-  const dailyTable = findDailyTable(doc);
-  const texts: string[] = [];
+const SUMMARY_LABELS: readonly string[] = [MONTHLY_TOTAL_LABEL, REMAINING_TIME_LABEL];
+
+/** Inline wrappers that may hold a label inside its own cell or term. */
+const LABEL_WRAPPERS = new Set(["SPAN", "B", "STRONG", "EM", "I", "SMALL", "LABEL", "FONT"]);
+
+/** The body's text nodes outside the daily table, in document order. */
+function summaryTextNodes(doc: Document, dailyTable: Element | undefined): Text[] {
+  const nodes: Text[] = [];
   const walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
     acceptNode: (node) =>
       node === dailyTable
@@ -103,18 +110,55 @@ export function readMonthlySummary(doc: Document): MonthlySummary | undefined {
           ? NodeFilter.FILTER_ACCEPT
           : NodeFilter.FILTER_SKIP,
   });
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    const text = trimText(node.nodeValue ?? "");
-    if (text !== "") texts.push(text);
-  }
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node as Text);
+  return nodes;
+}
 
-  // The entry right after the first entry that is the label; a label must be a whole text.
-  const after = (label: string) => {
-    const index = texts.indexOf(label);
-    return index < 0 ? undefined : texts[index + 1];
+/** True when some text node inside the element is, trimmed, one of the summary labels. */
+function holdsSummaryLabel(element: Element): boolean {
+  const walker = element.ownerDocument.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (SUMMARY_LABELS.includes(trimText(node.nodeValue ?? ""))) return true;
+  }
+  return false;
+}
+
+/**
+ * The value that belongs to a label: the trimmed text of the element that follows the label's
+ * own element (the term of a pair, the header cell of a row), blank when that element is blank.
+ * A label wrapped in an inline element counts as its enclosing element when nothing follows
+ * the wrapper. No following element, or one that holds a label itself, gives none: the value
+ * is missing, and a neighbouring text is never taken instead.
+ */
+function valueOfLabel(label: Text): string | undefined {
+  let element = label.parentElement;
+  while (
+    element !== null &&
+    element.nextElementSibling === null &&
+    LABEL_WRAPPERS.has(element.tagName) &&
+    element.parentElement !== null &&
+    trimText(element.parentElement.textContent ?? "") === trimText(label.nodeValue ?? "")
+  ) {
+    element = element.parentElement;
+  }
+  const value = element?.nextElementSibling;
+  if (!value || holdsSummaryLabel(value)) return undefined;
+  return trimText(value.textContent ?? "");
+}
+
+/**
+ * The month's totals, each read from the element that follows its label. A label is the first
+ * text node outside the daily table (whose header repeats the total's label) that is, trimmed,
+ * exactly the label's text.
+ */
+export function readMonthlySummary(doc: Document): MonthlySummary | undefined {
+  const nodes = summaryTextNodes(doc, findDailyTable(doc));
+  const valueOf = (labelText: string) => {
+    const label = nodes.find((node) => trimText(node.nodeValue ?? "") === labelText);
+    return label === undefined ? undefined : valueOfLabel(label);
   };
-  const workTime = after(MONTHLY_TOTAL_LABEL);
-  const remainingTime = after(REMAINING_TIME_LABEL);
+  const workTime = valueOf(MONTHLY_TOTAL_LABEL);
+  const remainingTime = valueOf(REMAINING_TIME_LABEL);
   if (workTime === undefined || remainingTime === undefined) return undefined;
   return { workTime, remainingTime };
 }

@@ -158,6 +158,46 @@ describe("parseTimesheetPage", () => {
     expect(parseTimesheetPage(request(overrides))).toEqual(expected);
   });
 
+  // Whatever the page, a success carries the page's own value for each label.
+  it.each<[string, string, object]>([
+    [
+      "a blank total",
+      summaryHtml("", "40時間0分") + "<footer><a>利用規約</a></footer>",
+      { status: "success", monthlyWorkTime: "", remainingTime: "40時間0分" },
+    ],
+    [
+      "a remaining time of a no-break space",
+      summaryHtml("120時間0分", "&nbsp;") + "<footer><a>利用規約</a></footer>",
+      { status: "success", monthlyWorkTime: "120時間0分", remainingTime: "" },
+    ],
+    [
+      "a label followed by a label",
+      "<dl><dt>作業時間合計</dt><dt>残り時間</dt><dd>40時間0分</dd></dl>",
+      { status: "structure_changed", reason: "monthly_summary_labels_missing" },
+    ],
+    [
+      "a remaining time without its value",
+      "<dl><dt>作業時間合計</dt><dd>120時間0分</dd><dt>残り時間</dt></dl><footer>利用規約</footer>",
+      { status: "structure_changed", reason: "monthly_summary_labels_missing" },
+    ],
+  ])("summary with %s", (_, summary, expected) => {
+    expect(parseTimesheetPage(request({ html: page({ summary }) }))).toMatchObject(expected);
+  });
+
+  it("reads past a text of 100,000 spaces", () => {
+    const spaces = " ".repeat(100_000);
+    const summary = summaryHtml(`${spaces}120時間0分${spaces}`, "40時間0分");
+    const table = dailyTableHtml([
+      ["4/5", `${spaces}10:00`, "19:30", "8時間30分", `作${spaces}業`],
+    ]);
+    expect(parseTimesheetPage(request({ html: page({ summary, table }) }))).toMatchObject({
+      status: "success",
+      monthlyWorkTime: "120時間0分",
+      dailyStartTime: "10:00",
+      workContent: `作${spaces}業`,
+    });
+  });
+
   it("matches the month by the text 2024年4月 when the values differ", () => {
     const html = page({ months: selectHtml([{ value: "m-4", text: "2024年4月" }]) });
     expect(parseTimesheetPage(request({ html })).status).toBe("success");

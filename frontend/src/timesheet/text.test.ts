@@ -29,3 +29,27 @@ describe("matchesKeyword", () => {
     expect(matchesKeyword(text, keywords)).toBe(expected);
   });
 });
+
+describe("trimText over every character and long runs", () => {
+  // The white space set: tab, vertical tab, form feed, the byte-order mark, the line
+  // terminators and every Unicode space separator.
+  const WHITE_SPACE = /^[\t\v\f\uFEFF\n\r\u2028\u2029\p{Zs}]$/u;
+
+  it("removes exactly the white space set at both ends", () => {
+    const wrong: string[] = [];
+    for (let code = 0; code <= 0xffff; code += 1) {
+      if (code >= 0xd800 && code <= 0xdfff) continue;
+      const char = String.fromCharCode(code);
+      const expected = WHITE_SPACE.test(char) ? "x" : `${char}x${char}`;
+      if (trimText(`${char}x${char}`) !== expected) wrong.push(code.toString(16));
+    }
+    expect(wrong).toEqual([]);
+  });
+
+  it("keeps a long inner run and removes long runs at the ends", () => {
+    const run = " \u3000\t".repeat(40_000);
+    expect(trimText(`a${run}b`)).toBe(`a${run}b`);
+    expect(trimText(`${run}a${run}b${run}`)).toBe(`a${run}b`);
+    expect(trimText(run)).toBe("");
+  });
+});

@@ -1,12 +1,13 @@
 // Text rules shared by the page readers: trimming and keyword matching.
 
-// White space at the ends of a text: every Unicode space separator (U+00A0 and U+3000
-// included), tab, vertical tab, form feed, the byte-order mark and the line terminators.
-const EDGE_SPACE =
-  /^[\t\v\f\uFEFF\n\r\u2028\u2029\p{Zs}]+|[\t\v\f\uFEFF\n\r\u2028\u2029\p{Zs}]+$/gu;
-
+/**
+ * The text without white space at its ends: every Unicode space separator (U+00A0 and U+3000
+ * included), tab, vertical tab, form feed, the byte-order mark and the line terminators. That
+ * is exactly the set that `String.prototype.trim` removes, and it does so in linear time, so a
+ * page with long runs of spaces costs no more than its length.
+ */
 export function trimText(text: string): string {
-  return text.replace(EDGE_SPACE, "");
+  return text.trim();
 }
 
 /**

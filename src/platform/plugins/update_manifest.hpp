@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plugins/semantic_version.hpp"
 #include "platform/result.hpp"
+#include "platform/semantic_version.hpp"
 
 namespace dorvale::platform::plugins {
 

@@ -2,8 +2,8 @@
 
 #include "platform/plugins/executable_install.hpp"
 #include "platform/plugins/minisign.hpp"
-#include "platform/plugins/semantic_version.hpp"
 #include "platform/plugins/update_manifest.hpp"
+#include "platform/semantic_version.hpp"
 
 namespace dorvale::platform::plugins {
 

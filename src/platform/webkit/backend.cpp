@@ -109,10 +109,9 @@ Result<void> Backend::start() {
 }
 
 Result<void> Backend::create_web_context() {
-  const char* home = std::getenv("HOME");
+  const std::string home = home_folder(std::getenv("HOME"));
   auto dirs = web_storage_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"),
-                               home != nullptr ? home : g_get_home_dir(),
-                               context_.config.package.identifier);
+                               home.c_str(), context_.config.package.identifier);
   if (!dirs) return dirs.error();
   const std::string data = dirs->data.string();
   const std::string cache = dirs->cache.string();

@@ -1,7 +1,12 @@
 #include "platform/webkit/web_storage.hpp"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dorvale::platform::webkit {
 namespace {
@@ -14,6 +19,22 @@ std::optional<std::filesystem::path> xdg_home(const char* value, const char* hom
 }
 
 }  // namespace
+
+std::string home_folder(const char* home_variable) {
+  if (home_variable != nullptr && home_variable[0] != '\0') return home_variable;
+  std::vector<char> buffer(16384);
+  for (;;) {
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (1U << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr) return {};
+    return found->pw_dir;
+  }
+}
 
 Result<WebStorageDirs> web_storage_dirs(const char* xdg_data_home, const char* xdg_cache_home,
                                         const char* home, std::string_view identifier) {

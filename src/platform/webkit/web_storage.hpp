@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/result.hpp"
@@ -12,6 +13,10 @@ struct WebStorageDirs {
   std::filesystem::path data;
   std::filesystem::path cache;
 };
+
+/// The user's home folder: HOME when it holds a path (an empty value counts as unset), else the
+/// home folder of the account in the user database; empty when neither gives one.
+std::string home_folder(const char* home_variable);
 
 /// The folders named by the application identifier under the XDG data and cache homes
 /// ($XDG_DATA_HOME or ~/.local/share, $XDG_CACHE_HOME or ~/.cache). Relative XDG values are

@@ -4,12 +4,17 @@
 #include <string>
 #include <utility>
 
+#include "platform/json_scanner.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 #include "platform/webkit/bridge_script.hpp"
 #include "platform/webkit/native_web_view.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {
+
+// No command's message nests deeper than a few levels. Deeper ones are refused unbuilt: copying
+// a value recurses once per level, and a page may send any depth.
+constexpr std::size_t MAX_MESSAGE_DEPTH = 64;
 
 struct UserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
@@ -231,8 +236,8 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
   auto& window = *static_cast<WebWindow*>(self);
   const auto keep_alive = window.shared_from_this();
   const std::string text = take_string(jsc_value_to_json(value, 0));
-  const Json message = text.empty() ? Json() : Json::parse(text, nullptr, false);
-  window.owner_.on_script_message(window, message.is_discarded() ? Json() : message,
+  auto message = parse_json_value(text, MAX_MESSAGE_DEPTH);
+  window.owner_.on_script_message(window, std::move(message).value_or(Json()),
                                   ScriptReply(reply, jsc_value_get_context(value)));
   return TRUE;
 }

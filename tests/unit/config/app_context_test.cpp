@@ -7,7 +7,6 @@
 
 #include "config/app_config.hpp"
 #include "config/app_context.hpp"
-#include "config/semver.hpp"
 
 using dorvale::DefaultIcon;
 using dorvale::ServiceSite;
@@ -100,46 +99,6 @@ TEST(AppConfig, UpdaterSettingsHaveTheExpectedForm) {
   ASSERT_EQ(key_size, 42u);
   EXPECT_EQ(key[0], 'E');
   EXPECT_EQ(key[1], 'd');
-}
-
-struct VersionCase {
-  std::string text;
-  bool valid;
-};
-
-TEST(SemanticVersion, ReadsOnlyWellFormedVersions) {
-  const std::vector<VersionCase> cases = {
-      {"1.1.0", true},
-      {"0.0.0", true},
-      {"10.20.30", true},
-      {"1.0.0-rc.1", true},
-      {"1.0.0-alpha-1", true},
-      {"1.0.0+build.5", true},
-      {"1.0.0-0.3.7+exp.sha.5114f85", true},
-      {"", false},
-      {"1.1", false},
-      {"1.1.0.0", false},
-      {"01.1.0", false},
-      {"1.1.0-", false},
-      {"1.1.0+", false},
-      {"1.1.0-01", false},
-      {"1.1.0-a..b", false},
-      {"v1.1.0", false},
-      {"1.1.0 ", false},
-      {"1.-1.0", false},
-      {"1.1.x", false},
-      {"99999999999999999999.0.0", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(dorvale::parse_semantic_version(c.text).ok(), c.valid) << '"' << c.text << '"';
-  }
-  const auto version = dorvale::parse_semantic_version("2.10.3-rc.1+b7");
-  ASSERT_TRUE(version.ok());
-  EXPECT_EQ(version->major, 2u);
-  EXPECT_EQ(version->minor, 10u);
-  EXPECT_EQ(version->patch, 3u);
-  EXPECT_EQ(version->pre_release, "rc.1");
-  EXPECT_EQ(version->build, "b7");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/webkit/web_storage.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/webkit/app_scheme.hpp"
 
@@ -45,6 +47,21 @@ TEST(WebStorageTest, FailsWithoutAFolder) {
     EXPECT_EQ(bad.error().text,
               "the application identifier `" + identifier + "` cannot name a folder");
   }
+}
+
+TEST(WebStorageTest, EmptyHomeCountsAsUnset) {
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string account_home = account->pw_dir;
+  ASSERT_FALSE(account_home.empty());
+  EXPECT_EQ(home_folder("/home/u"), "/home/u");
+  EXPECT_EQ(home_folder(nullptr), account_home);
+  EXPECT_EQ(home_folder(""), account_home);
+
+  const auto dirs =
+      web_storage_dirs(nullptr, nullptr, home_folder("").c_str(), "com.brenholt.dorvale");
+  ASSERT_TRUE(dirs) << dirs.error().text;
+  EXPECT_EQ(dirs->data, std::filesystem::path(account_home) / ".local/share/com.brenholt.dorvale");
 }
 
 TEST(AppSchemeTest, AssetKeyIsThePathOfAnApplicationPage) {

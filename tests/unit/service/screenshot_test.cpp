@@ -183,7 +183,9 @@ TEST(ExtractScreenshotData, TakesTheNonEmptyDataString) {
 
 TEST(ExtractScreenshotData, NamesTheReadersFaultForTextThatIsNotJson) {
   const std::string prefix = "could not read the screenshot response: ";
-  for (const std::string text : {"", "not json", R"({"data":"QUJD")", R"({"data":"a"} x)"}) {
+  for (const std::string text :
+       {"", "not json", R"({"data":"QUJD")", R"({"data":"a"} x)", R"({"data":"QUJD","n":1e400})",
+        R"({"data":"QUJD","n":-1e400})", R"({"data":"\ud800"})"}) {
     const auto data = extract_screenshot_data(text);
     ASSERT_FALSE(data.ok()) << text;
     EXPECT_TRUE(data.error().text.starts_with(prefix)) << data.error().text;

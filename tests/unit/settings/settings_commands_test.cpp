@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,7 @@ using dorvale::save_settings;
 using dorvale::settings_file_text;
 using dorvale::platform::Json;
 using dorvale::testing::FakeAppHandle;
+using dorvale::testing::finishes_within;
 using dorvale::testing::read_file;
 using dorvale::testing::ScopedEnvironment;
 using dorvale::testing::TemporaryFolder;
@@ -108,6 +110,19 @@ TEST_F(SettingsCommands, FoldersFollowTheEnvironmentOfEachCall) {
 
   write_file(config.path() / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
   EXPECT_EQ(loaded()["outputFolder"], "/srv/docs");
+}
+
+TEST_F(SettingsCommands, NamedPipesInPlaceOfTheFilesDoNotHoldTheLoad) {
+  std::filesystem::create_directories(settings_folder());
+  ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0);
+  const auto user_dirs = home() / ".config" / "user-dirs.dirs";
+  ASSERT_EQ(::mkfifo(user_dirs.c_str(), 0600), 0);
+  Json answer;
+  EXPECT_TRUE(finishes_within(std::chrono::seconds(1), {settings_file(), user_dirs},
+                              [&] { answer = loaded(); }));
+  Json expected = dorvale::app_settings_to_json(default_app_settings());
+  expected["outputFolder"] = (home() / "Documents").string();
+  EXPECT_EQ(answer.dump(), expected.dump());
 }
 
 TEST_F(SettingsCommands, DocumentsPathIsAnsweredAsValidText) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ using dorvale::default_app_settings;
 using dorvale::read_settings;
 using dorvale::settings_file_text;
 using dorvale::write_settings;
+using dorvale::testing::finishes_within;
 using dorvale::testing::read_file;
 using dorvale::testing::TemporaryFolder;
 using dorvale::testing::write_file;
@@ -25,6 +27,10 @@ using dorvale::testing::write_file;
 constexpr const char* REQUIRED_MEMBERS =
     "\"projectKeywords\": [\"A社\"],\n  \"commonTemplate\": \"t\",\n  \"outputFolder\": \" \",\n"
     "  \"filenameFormat\": \"f.txt\",\n  \"detailsDraft\": \"d\"";
+
+std::string nested_arrays(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 AppSettings stored_record() {
   AppSettings settings = default_app_settings();
@@ -63,8 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"ExtraKeySkipped",
                    std::string("{\"old\": {\"a\": [1, null]},\n  ") + REQUIRED_MEMBERS + "\n}"},
         StoredCase{"ArrayOfSix", R"([["A社"], "", "t", " ", "f.txt", "d"])"},
-        StoredCase{"JsonWhiteSpaceAround",
-                   std::string(" \t\r\n{") + REQUIRED_MEMBERS + "}\r\n\t "}),
+        StoredCase{"JsonWhiteSpaceAround", std::string(" \t\r\n{") + REQUIRED_MEMBERS + "}\r\n\t "},
+        // Unknown values are passed over unbuilt, whatever they hold.
+        StoredCase{"DeepUnknownValue", std::string("{\"old\": ") + nested_arrays(100'000) +
+                                           ",\n  " + REQUIRED_MEMBERS + "\n}"},
+        StoredCase{"UnknownNumbersBeyondDouble",
+                   std::string("{\"old\": [1e400, -1e400],\n  ") + REQUIRED_MEMBERS + "\n}"},
+        StoredCase{
+            "UnknownLoneSurrogates",
+            std::string("{\"old\": \"\\ud800\", \"\\udc00\": 1,\n  ") + REQUIRED_MEMBERS + "\n}"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Files that give the defaults in full, and stay as they are.
@@ -104,13 +117,31 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"NonJsonWhiteSpace", std::string("{") + REQUIRED_MEMBERS + "}\f"},
         StoredCase{"InvalidUtf8InText", record_with("\"screenshotFolder\": \"\xC3\x28\"")},
         StoredCase{"EncodedSurrogateInText", record_with("\"screenshotFolder\": \"\xED\xA0\x80\"")},
-        StoredCase{"Empty", ""}, StoredCase{"NotAnObject", "\"settings\""}),
+        StoredCase{"Empty", ""}, StoredCase{"NotAnObject", "\"settings\""},
+        StoredCase{"NulThenGarbageAfterValue",
+                   std::string("{") + REQUIRED_MEMBERS + std::string("}\0 garbage {", 12)},
+        StoredCase{"DeepValueInKnownKey",
+                   record_with("\"screenshotFolder\": " + nested_arrays(100'000))},
+        StoredCase{"DeepArrayForm", "[" + nested_arrays(100'000) + "]"},
+        StoredCase{"UnclosedDeepUnknownValue",
+                   std::string("{") + REQUIRED_MEMBERS + ", \"old\": " + std::string(100'000, '[')},
+        StoredCase{"UnknownValueBreaksTheGrammar", record_with("\"old\": [1,]")},
+        StoredCase{"UnknownValueWithBadEscape", record_with("\"old\": \"\\x\"")}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsFile, MissingFileOrFolderInItsPlaceGivesTheDefaults) {
   EXPECT_EQ(read_settings(file()), default_app_settings());
   std::filesystem::create_directory(file());
   EXPECT_EQ(read_settings(file()), default_app_settings());
+}
+
+TEST_F(SettingsFile, NamedPipeGivesTheDefaultsWithoutWaitingForAWriter) {
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  AppSettings read;
+  EXPECT_TRUE(
+      finishes_within(std::chrono::seconds(1), {file()}, [&] { read = read_settings(file()); }));
+  EXPECT_EQ(read, default_app_settings());
+  EXPECT_TRUE(std::filesystem::is_fifo(file()));
 }
 
 TEST(SettingsFileText, DefaultsWithEmptyKeywordList) {

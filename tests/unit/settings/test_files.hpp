@@ -1,13 +1,19 @@
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Temporary folders, whole-file reads and writes, and environment overrides for tests.
 namespace dorvale::testing {
@@ -41,6 +47,22 @@ inline std::string read_file(const std::filesystem::path& path) {
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Whether `work` finishes within `deadline`. Work that waits for a writer on one of the named
+/// `pipes` is released afterwards by writers that come and go, so that the test can end.
+inline bool finishes_within(std::chrono::milliseconds deadline,
+                            const std::vector<std::filesystem::path>& pipes,
+                            const std::function<void()>& work) {
+  auto done = std::async(std::launch::async, work);
+  if (done.wait_for(deadline) == std::future_status::ready) return true;
+  do {
+    for (const auto& pipe : pipes) {
+      const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+  } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+  return false;
 }
 
 /// Sets (or, with nothing, unsets) an environment variable and restores the old value.

@@ -1,10 +1,10 @@
-#include "platform/plugins/semantic_version.hpp"
+#include "platform/semantic_version.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
-namespace dorvale::platform::plugins {
+namespace dorvale::platform {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -112,4 +112,4 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
   return version;
 }
 
-}  // namespace dorvale::platform::plugins
+}  // namespace dorvale::platform

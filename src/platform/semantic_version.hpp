@@ -8,7 +8,7 @@
 
 #include "platform/result.hpp"
 
-namespace dorvale::platform::plugins {
+namespace dorvale::platform {
 
 /// A semantic version "MAJOR.MINOR.PATCH[-PRE.RELEASE][+BUILD]".
 struct SemanticVersion {
@@ -30,4 +30,4 @@ struct SemanticVersion {
 /// Parses a version; numbers must fit 64 bits and carry no leading zeros.
 Result<SemanticVersion> parse_semantic_version(std::string_view text);
 
-}  // namespace dorvale::platform::plugins
+}  // namespace dorvale::platform
