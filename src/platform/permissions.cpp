@@ -3,23 +3,19 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <utility>
+
+#include "platform/page_url.hpp"
 
 namespace dorvale::platform {
 namespace {
 
-struct UriUnref {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using UriPtr = std::unique_ptr<GUri, UriUnref>;
-
 /// Parses an absolute URL; none when it does not parse. Percent escapes stay as written, so
-/// the path is compared the way it was sent.
-UriPtr parse_uri(std::string_view text) {
-  const std::string owned(text);
-  return UriPtr(g_uri_parse(owned.c_str(), G_URI_FLAGS_ENCODED, nullptr));
+/// the path is compared the way it was sent; a stray "%" ("?rate=100%") does not spoil it.
+GUriPtr parse_uri(std::string_view text) {
+  auto parsed = parse_page_url(text);
+  return parsed ? std::move(parsed).value() : GUriPtr();
 }
 
 std::string ascii_lower(std::string_view text) {
@@ -29,7 +25,8 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-/// The port a URL names, or its scheme's well-known port when it names none.
+/// The port a URL names, or its scheme's well-known port when it names none; none for a URL
+/// that names no port on a scheme without a well-known one.
 std::optional<int> effective_port(GUri* uri) {
   const int port = g_uri_get_port(uri);
   if (port >= 0) return port;
@@ -105,8 +102,8 @@ bool glob_match(std::string_view pattern, std::string_view text) {
 bool url_pattern_valid(std::string_view pattern) { return parse_uri(pattern) != nullptr; }
 
 bool url_pattern_match(std::string_view pattern, std::string_view url) {
-  const UriPtr wanted = parse_uri(pattern);
-  const UriPtr given = parse_uri(url);
+  const GUriPtr wanted = parse_uri(pattern);
+  const GUriPtr given = parse_uri(url);
   if (!wanted || !given) return false;
   if (std::string_view(g_uri_get_scheme(wanted.get())) != g_uri_get_scheme(given.get())) {
     return false;
@@ -120,10 +117,8 @@ bool url_pattern_match(std::string_view pattern, std::string_view url) {
 
   const char* given_host = g_uri_get_host(given.get());
   if (!given_host || !glob_match(ascii_lower(wanted_host), ascii_lower(given_host))) return false;
-  if (g_uri_get_port(wanted.get()) >= 0 &&
-      effective_port(wanted.get()) != effective_port(given.get())) {
-    return false;
-  }
+  // A pattern without a port means its scheme's well-known port, as an origin does.
+  if (effective_port(wanted.get()) != effective_port(given.get())) return false;
   // A pattern without a path ("https://*") takes every path.
   const std::string_view wanted_path = g_uri_get_path(wanted.get());
   if (wanted_path.empty()) return true;

@@ -41,11 +41,12 @@ class PermissionModel {
 bool glob_match(std::string_view pattern, std::string_view text);
 
 /// Match of a URL against a pattern such as "https://example.com/*": the schemes must be
-/// equal, the host must match the pattern's host as a glob (ASCII case ignored), the port must
-/// be equal when the pattern names one, and the path must match the pattern's path as a glob
-/// (a pattern without a path, "https://*", takes any path). A pattern without an authority
-/// ("mailto:*") matches everything after the scheme as one glob. A URL or pattern that does not
-/// parse as an absolute URL never matches.
+/// equal, the host must match the pattern's host as a glob (ASCII case ignored), the ports must
+/// be equal (a pattern or URL that names none stands for its scheme's well-known port: 443 for
+/// https, 80 for http), and the path must match the pattern's path as a glob (a pattern without
+/// a path, "https://*", takes any path). A pattern without an authority ("mailto:*") matches
+/// everything after the scheme as one glob. A URL or pattern that does not parse as an absolute
+/// URL never matches; a stray "%" in it is read as itself.
 bool url_pattern_match(std::string_view pattern, std::string_view url);
 
 /// Whether a pattern parses as an absolute URL (the check made when the model is built).

@@ -9,8 +9,9 @@
 
 namespace dorvale::platform {
 
-/// Called on the main thread with the target URL of every navigation of a window's web view,
-/// its first page included; the answer allows (true) or blocks (false) the navigation.
+/// Called on the main thread with the URL of every navigation of a window's top frame, its
+/// first page, redirects and history navigations included, as its load starts (sub-frames
+/// never reach it); the answer lets the load go on (true) or stops it (false).
 using NavigationHook = std::function<bool(const std::string& url)>;
 
 /// What a window shows: one of the application's own pages (a path served from the embedded

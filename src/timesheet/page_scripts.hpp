@@ -47,6 +47,11 @@ inline constexpr std::string_view CLICK_SCRIPT_TEMPLATE =
 /// then single quotes get a backslash. Nothing else changes.
 std::string escape_single_quoted(std::string_view value);
 
+/// The value with each line terminator written as its escape: "\n", "\r", "\u2028" and
+/// "\u2029". Applied after `escape_single_quoted`, it keeps a value with a line break from
+/// ending the script string early; a value without one is left as it is.
+std::string escape_line_terminators(std::string_view value);
+
 /// The select script for one select and one option value.
 std::string build_select_script(std::uint8_t select_index, std::string_view option_value);
 

@@ -34,14 +34,15 @@ class OpenerPlugin final : public Plugin {
       invocation.responder.reject(url.error().text);
       return;
     }
-    if (auto allowed = check_opener_scope(scope_, url.value()); !allowed) {
+    const auto allowed = check_opener_scope(scope_, url.value());
+    if (!allowed) {
       invocation.responder.reject(allowed.error().text);
       return;
     }
     // The launch may take a moment (D-Bus activation, spawning a browser): the answer comes
     // from its completion, the main loop keeps running.
     auto pending = std::make_unique<Responder>(std::move(invocation.responder));
-    g_app_info_launch_default_for_uri_async(url->c_str(), nullptr, nullptr, &launched,
+    g_app_info_launch_default_for_uri_async(allowed->c_str(), nullptr, nullptr, &launched,
                                             pending.release());
   }
 

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/webkit/bridge_protocol.hpp"
 #include "platform/gobject_ptr.hpp"
+#include "platform/webkit/bridge_protocol.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/webkit/app_scheme.hpp"
+#include "platform/webkit/content_policy.hpp"
 #include "platform/webkit/web_storage.hpp"
 
 namespace dorvale::platform::webkit {
@@ -79,9 +80,12 @@ Backend::~Backend() {
     entry.window->close_now();
   }
   windows_.clear();
+  for (auto& [key, popup] : popups_) popup->close_now();
+  popups_.clear();
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
   core_->take_workers().reset();
   plugins_.clear();
+  download_signal_.disconnect();
   web_context_.reset();
 }
 
@@ -125,6 +129,8 @@ Result<void> Backend::create_web_context() {
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   register_app_scheme(web_context_.get(), context_.assets);
+  // The application writes only its own files: no page, in any window, downloads one.
+  download_signal_ = refuse_downloads(web_context_.get());
   return success();
 }
 
@@ -156,8 +162,10 @@ Result<WindowPtr> Backend::create_window(WindowSpec spec) {
     return Error{"invalid URL: " + url};
   }
   // Outside pages never see the bridge: it lives in a script world of its own there.
-  auto window = std::make_shared<WebWindow>(static_cast<WindowOwner&>(*this), main_,
-                                            web_context_.get(), spec, /*isolated=*/!app_page);
+  auto window =
+      std::make_shared<WebWindow>(static_cast<WindowOwner&>(*this), main_, web_context_.get(), spec,
+                                  app_page ? WindowContent::AppPages : WindowContent::OutsidePages,
+                                  context_.config.dev_server_url);
   auto handle = std::make_shared<WindowHandle>(spec.label, main_, window);
   windows_.emplace(spec.label, Entry{window, handle});
   core_->register_window(spec.label, handle);
@@ -213,6 +221,25 @@ void Backend::destroy_window(WebWindow& window) {
   notify(*removed.handle, WindowEventKind::Destroyed);
 }
 
+WebKitWebView* Backend::open_popup(WebKitWebView* opener) {
+  if (ending_) return nullptr;
+  auto popup = std::make_unique<PopupWindow>(static_cast<PopupHost&>(*this), opener);
+  WebKitWebView* view = popup->view();
+  popups_.emplace(popup.get(), std::move(popup));
+  return view;
+}
+
+void Backend::close_popup(PopupWindow& popup) {
+  const auto found = popups_.find(&popup);
+  if (found == popups_.end()) return;
+  std::unique_ptr<PopupWindow> removed = std::move(found->second);
+  popups_.erase(found);
+  removed->close_now();
+  // Its GTK and WebKit objects go on a later turn of the loop: this runs inside one of its
+  // own signal handlers. The posted job owns it, so it goes with the job if that never runs.
+  main_->post([doomed = std::move(removed)]() mutable { doomed.reset(); });
+}
+
 Responder Backend::responder_for(WebWindow& window, ScriptReply reply) {
   const auto id = window.keep_reply(std::move(reply));
   auto ticket = std::make_shared<ReplyTicket>(main_, window.weak_from_this(), id);
@@ -230,7 +257,10 @@ void Backend::on_script_message(WebWindow& window, const Json& message, ScriptRe
   // anything in the message.
   const std::string url = window.caller_url();
   const PageOrigin origin{is_local_page(url, context_.config.dev_server_url), url};
-  if (!context_.permissions.allows(call->command, window.label(), window.label(), origin)) {
+  // Only the window's own bridge, in its top frame, speaks for the window: another frame that
+  // posts into the channel is refused like a call without a grant.
+  if (!window.from_bridge(message) ||
+      !context_.permissions.allows(call->command, window.label(), window.label(), origin)) {
     responder.reject(not_allowed_error(call->command));
     return;
   }

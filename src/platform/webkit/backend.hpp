@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/webkit/app_core.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
-#include "platform/gobject_ptr.hpp"
 #include "platform/webkit/main_thread.hpp"
+#include "platform/webkit/popup_window.hpp"
 #include "platform/webkit/web_window.hpp"
 #include "platform/webkit/window_handle.hpp"
 
@@ -28,8 +29,9 @@ struct BackendParts {
 };
 
 /// The application on GTK and WebKitGTK: one web context with the application scheme, the
-/// windows, the delivery of the pages' calls and the events. Lives on the main thread.
-class Backend final : public App, private WindowOwner {
+/// windows and the pop-ups of their pages, the delivery of the pages' calls and the events.
+/// Lives on the main thread.
+class Backend final : public App, private WindowOwner, private PopupHost {
  public:
   /// Starts GTK and builds the application; the calling thread becomes the main thread.
   static Result<std::unique_ptr<Backend>> build(BackendParts parts, AppContext context);
@@ -59,6 +61,8 @@ class Backend final : public App, private WindowOwner {
   void on_script_message(WebWindow& window, const Json& message, ScriptReply reply) override;
   void request_close(WebWindow& window) override;
   void destroy_window(WebWindow& window) override;
+  WebKitWebView* open_popup(WebKitWebView* opener) override;
+  void close_popup(PopupWindow& popup) override;
 
   Responder responder_for(WebWindow& window, ScriptReply reply);
   void route(WebWindow& window, CommandCall call, const Responder& responder);
@@ -76,7 +80,9 @@ class Backend final : public App, private WindowOwner {
   CommandHandler command_handler_;
   const std::shared_ptr<AppCore> core_;
   GObjectPtr<WebKitWebContext> web_context_;
+  SignalConnection download_signal_;
   std::map<std::string, Entry, std::less<>> windows_;
+  std::map<const PopupWindow*, std::unique_ptr<PopupWindow>> popups_;
   bool ending_ = false;
 };
 

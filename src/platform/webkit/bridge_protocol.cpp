@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "platform/gobject_ptr.hpp"
+#include "platform/json_scanner.hpp"
+#include "platform/json_surrogates.hpp"
+#include "platform/page_url.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {
@@ -22,11 +25,11 @@ struct Origin {
 };
 
 std::optional<Origin> origin_of(std::string_view url) {
-  const GUriPtr parsed(g_uri_parse(std::string(url).c_str(), G_URI_FLAGS_NONE, nullptr));
+  const auto parsed = parse_page_url(url);
   if (!parsed) return std::nullopt;
-  const char* host = g_uri_get_host(parsed.get());
-  return Origin{g_uri_get_scheme(parsed.get()), host != nullptr ? host : "",
-                g_uri_get_port(parsed.get())};
+  GUri* uri = parsed.value().get();
+  const char* host = g_uri_get_host(uri);
+  return Origin{g_uri_get_scheme(uri), host != nullptr ? host : "", g_uri_get_port(uri)};
 }
 
 }  // namespace
@@ -37,15 +40,19 @@ bool same_origin(std::string_view a, std::string_view b) {
   return first && second && *first == *second;
 }
 
+Json read_message_text(std::string_view text) {
+  return parse_json_value(replace_lone_surrogates(text), kMaxMessageDepth).value_or(Json());
+}
+
 Result<CommandCall> parse_command_message(const Json& message) {
   if (!message.is_object()) return Error{"invalid command message: expected an object"};
   const auto command = message.find("command");
   if (command == message.end() || !command->is_string()) {
     return Error{"invalid command message: `command` must be a string"};
   }
+  // Arguments are looked up by key; arguments that are no object have no keys.
   Json args = Json::object();
-  if (const auto given = message.find("args"); given != message.end()) {
-    if (!given->is_object()) return Error{"invalid command message: `args` must be an object"};
+  if (const auto given = message.find("args"); given != message.end() && given->is_object()) {
     args = *given;
   }
   return CommandCall{command->get<std::string>(), std::move(args)};

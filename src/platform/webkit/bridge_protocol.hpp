@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,18 @@ struct CommandCall {
   Json args;  // always an object
 };
 
-/// Reads a posted message. Anything but an object with a string `command` and, when present,
-/// an object `args` is refused with a text that says what is wrong.
+/// No command's message nests deeper than a few levels. Deeper ones are refused unbuilt: copying
+/// a value recurses once per level, and a page may send any depth.
+inline constexpr std::size_t kMaxMessageDepth = 64;
+
+/// Reads the JSON text of a posted message. An unpaired UTF-16 surrogate, which a page's
+/// strings may hold, is read as U+FFFD; text that is no JSON, or nests deeper than
+/// `kMaxMessageDepth`, gives null.
+Json read_message_text(std::string_view text);
+
+/// Reads a posted message. Anything but an object with a string `command` is refused with a
+/// text that says what is wrong. `args` that are missing or not an object carry no arguments:
+/// the call goes on to the permission check and the command's own argument checks.
 Result<CommandCall> parse_command_message(const Json& message);
 
 /// "plugin:<name>|<operation>" split into its two parts; none for any other name.

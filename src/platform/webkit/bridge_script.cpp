@@ -1,16 +1,23 @@
 #include "platform/webkit/bridge_script.hpp"
 
+#include <cstdint>
+#include <random>
+
 #include "platform/webkit/bridge_protocol.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {
 
-// The channel name is spliced in where @CHANNEL@ stands.
+/// The message member that carries the bridge key.
+constexpr std::string_view kKeyMember = "bridgeKey";
+
+// The channel name (a JSON string), the key's member name and the key (a JSON string) are
+// spliced in where @CHANNEL@, @MEMBER@ and @KEY@ stand.
 constexpr std::string_view kTemplate = R"JS((() => {
   "use strict";
   if (window.__NATIVE_BRIDGE__) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers["@CHANNEL@"];
+  const channel = handlers && handlers[@CHANNEL@];
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
 
@@ -39,7 +46,7 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const bridge = {
     core: Object.freeze({
       invoke(command, args) {
-        const message = { command, args: args === undefined ? {} : args };
+        const message = { command, args: args === undefined ? {} : args, @MEMBER@: @KEY@ };
         return new Promise((resolve) => resolve(post(message))).then(settle, (error) => {
           throw errorText(error);
         });
@@ -75,14 +82,36 @@ constexpr std::string_view kTemplate = R"JS((() => {
 })();
 )JS";
 
+void splice(std::string& script, std::string_view marker, const std::string& value) {
+  const auto at = script.find(marker);
+  script.replace(at, marker.size(), value);
+}
+
 }  // namespace
 
-std::string bridge_script() {
+std::string bridge_script(std::string_view key) {
   std::string script(kTemplate);
-  constexpr std::string_view marker = "@CHANNEL@";
-  const auto at = script.find(marker);
-  script.replace(at, marker.size(), kBridgeChannel);
+  splice(script, "@CHANNEL@", to_json_text(Json(std::string(kBridgeChannel))));
+  splice(script, "@MEMBER@", std::string(kKeyMember));
+  splice(script, "@KEY@", to_json_text(Json(std::string(key))));
   return script;
+}
+
+std::string new_bridge_key() {
+  std::random_device source;
+  constexpr std::string_view digits = "0123456789abcdef";
+  std::string key;
+  for (int word = 0; word < 8; ++word) {
+    std::uint32_t bits = source();
+    for (int nibble = 0; nibble < 8; ++nibble, bits >>= 4) key.push_back(digits[bits & 0xfU]);
+  }
+  return key;
+}
+
+bool carries_bridge_key(const Json& message, std::string_view key) {
+  if (!message.is_object()) return false;
+  const auto given = message.find(kKeyMember);
+  return given != message.end() && given->is_string() && given->get<std::string>() == key;
 }
 
 }  // namespace dorvale::platform::webkit

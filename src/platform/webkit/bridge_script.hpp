@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/json.hpp"
 
 namespace dorvale::platform::webkit {
 
@@ -9,6 +12,14 @@ namespace dorvale::platform::webkit {
 ///   core.invoke(command, args) -> promise of the command's answer (rejects with its error text)
 ///   event.on(name, handler) -> id, event.off(id)
 ///   __deliver(name, payload): called by the native side to hand an event to the handlers.
-std::string bridge_script();
+/// Every message it posts carries `key`, which only this script knows: a frame that posts
+/// into the channel on its own (another frame of the page, say) cannot pass for the bridge.
+std::string bridge_script(std::string_view key);
+
+/// A fresh random key for one window's bridge (hexadecimal text).
+std::string new_bridge_key();
+
+/// Whether a posted message carries the window's bridge key.
+bool carries_bridge_key(const Json& message, std::string_view key);
 
 }  // namespace dorvale::platform::webkit

@@ -2,9 +2,9 @@
 
 #include <glib.h>
 
+#include "platform/gobject_ptr.hpp"
 #include "platform/json.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
-#include "platform/gobject_ptr.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {

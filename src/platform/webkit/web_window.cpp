@@ -4,44 +4,38 @@
 #include <string>
 #include <utility>
 
-#include "platform/json_scanner.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 #include "platform/webkit/bridge_script.hpp"
+#include "platform/webkit/content_policy.hpp"
 #include "platform/webkit/native_web_view.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {
-
-// No command's message nests deeper than a few levels. Deeper ones are refused unbuilt: copying
-// a value recurses once per level, and a page may send any depth.
-constexpr std::size_t MAX_MESSAGE_DEPTH = 64;
 
 struct UserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
 };
 using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
-GtkWidget* new_toplevel(GtkWidget* widget) {
-  g_object_ref(widget);  // ours, beside the one GTK keeps for its toplevels
-  return widget;
-}
-
 }  // namespace
 
 WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
-                     WebKitWebContext* context, const WindowSpec& spec, bool isolated)
+                     WebKitWebContext* context, const WindowSpec& spec, WindowContent content,
+                     std::string dev_server_url)
     : owner_(owner),
       main_(std::move(main)),
       label_(spec.label),
-      isolated_(isolated),
+      content_kind_(content),
+      dev_server_url_(std::move(dev_server_url)),
+      bridge_key_(new_bridge_key()),
       on_navigation_(spec.on_navigation),
       width_(spec.width),
       height_(spec.height),
       content_(adopt(webkit_user_content_manager_new())) {
   const std::string channel(kBridgeChannel);
-  const std::string script = bridge_script();
+  const std::string script = bridge_script(bridge_key_);
   const UserScriptPtr user_script([&] {
-    if (isolated_) {
+    if (bridge_world() != nullptr) {
       return webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
                                               bridge_world(), nullptr, nullptr);
@@ -63,10 +57,18 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
                                     G_CALLBACK(&WebWindow::on_decide_policy), this);
   load_signal_ =
       SignalConnection(view_.get(), "load-changed", G_CALLBACK(&WebWindow::on_load_changed), this);
+  uri_signal_ =
+      SignalConnection(view_.get(), "notify::uri", G_CALLBACK(&WebWindow::on_uri_changed), this);
+  create_signal_ = SignalConnection(view_.get(), "create", G_CALLBACK(&WebWindow::on_create), this);
   terminated_signal_ = SignalConnection(view_.get(), "web-process-terminated",
                                         G_CALLBACK(&WebWindow::on_web_process_terminated), this);
 
-  window_ = ToplevelPtr(new_toplevel(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  if (content_kind_ == WindowContent::AppPages) {
+    // A URL or file dropped on the view would replace the application's page.
+    gtk_drag_dest_unset(GTK_WIDGET(view_.get()));
+  }
+
+  window_ = own_toplevel(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   GtkWindow* window = GTK_WINDOW(window_.get());
   gtk_window_set_title(window, spec.title.c_str());
   // The role carries the label, so that services such as the folder picker find their window.
@@ -97,18 +99,25 @@ WebWindow::~WebWindow() {
   message_signal_.disconnect();
   policy_signal_.disconnect();
   load_signal_.disconnect();
+  uri_signal_.disconnect();
+  create_signal_.disconnect();
   terminated_signal_.disconnect();
   delete_signal_.disconnect();
   fail_evaluations("the window closed before the script answered");
 }
 
 const char* WebWindow::bridge_world() const {
-  return isolated_ ? kBridgeWorld.data() : nullptr;  // a literal: NUL-terminated
+  // A literal: NUL-terminated.
+  return content_kind_ == WindowContent::OutsidePages ? kBridgeWorld.data() : nullptr;
+}
+
+bool WebWindow::from_bridge(const Json& message) const {
+  return carries_bridge_key(message, bridge_key_);
 }
 
 GtkWidget* WebWindow::offscreen() {
   if (!offscreen_) {
-    offscreen_ = ToplevelPtr(new_toplevel(gtk_offscreen_window_new()));
+    offscreen_ = own_toplevel(gtk_offscreen_window_new());
     gtk_window_set_default_size(GTK_WINDOW(offscreen_.get()), width_, height_);
   }
   return offscreen_.get();
@@ -224,6 +233,8 @@ void WebWindow::close_now() {
   message_signal_.disconnect();
   policy_signal_.disconnect();
   load_signal_.disconnect();
+  uri_signal_.disconnect();
+  create_signal_.disconnect();
   terminated_signal_.disconnect();
   delete_signal_.disconnect();
   gtk_widget_hide(window_.get());
@@ -235,9 +246,8 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
   const auto keep_alive = window.shared_from_this();
-  const std::string text = take_string(jsc_value_to_json(value, 0));
-  auto message = parse_json_value(text, MAX_MESSAGE_DEPTH);
-  window.owner_.on_script_message(window, std::move(message).value_or(Json()),
+  const Json message = read_message_text(take_string(jsc_value_to_json(value, 0)));
+  window.owner_.on_script_message(window, message,
                                   ScriptReply(reply, jsc_value_get_context(value)));
   return TRUE;
 }
@@ -245,33 +255,94 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !window.on_navigation_) {
-    return FALSE;
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+          !window.top_frame_may_show(response)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      decide_response(response);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      // Navigations of every frame pass here, sub-frames included.
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      const bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION
+                               ? window.allows_navigation(target)
+                               : window.content_kind_ == WindowContent::OutsidePages;
+      if (allowed) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
   }
-  const auto keep_alive = window.shared_from_this();
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (window.on_navigation_(target != nullptr ? std::string(target) : std::string())) {
-    return FALSE;
-  }
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
+  return FALSE;
+}
+
+bool WebWindow::allows_navigation(const char* uri) const {
+  if (content_kind_ == WindowContent::OutsidePages) return true;
+  return uri != nullptr && is_local_page(uri, dev_server_url_);
+}
+
+bool WebWindow::top_frame_may_go(const std::optional<std::string>& url) {
+  if (!url || !on_navigation_) return true;
+  const auto keep_alive = shared_from_this();
+  if (on_navigation_(*url)) return true;
+  navigation_.ended();
+  return false;
+}
+
+void WebWindow::top_frame_navigates(const std::optional<std::string>& url) {
+  // Refused: a load that has not committed yet stops here; one that has can no longer.
+  if (!top_frame_may_go(url)) webkit_web_view_stop_loading(view_.get());
+}
+
+bool WebWindow::top_frame_may_show(WebKitResponsePolicyDecision* decision) {
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
+  return uri == nullptr || top_frame_may_go(navigation_.responded(uri));
 }
 
 void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
-  if (event == WEBKIT_LOAD_FINISHED && !window.first_page_loaded_) {
-    window.first_page_loaded_ = true;
-    for (const auto& script : std::exchange(window.scripts_awaiting_first_page_, {})) {
-      window.evaluate(script);
-    }
-    return;
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      window.top_frame_navigates(window.navigation_.started(window.uri()));
+      return;
+    case WEBKIT_LOAD_REDIRECTED:
+      window.top_frame_navigates(window.navigation_.redirected(window.uri()));
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      // A new document: whatever the old one listened to went with it.
+      window.committed_uri_ = window.uri();
+      window.listeners_.clear();
+      window.top_frame_navigates(window.navigation_.committed(window.committed_uri_));
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      window.navigation_.ended();
+      if (window.first_page_loaded_) return;
+      window.first_page_loaded_ = true;
+      for (const auto& script : std::exchange(window.scripts_awaiting_first_page_, {})) {
+        window.evaluate(script);
+      }
+      return;
   }
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  // A new document: whatever the old one listened to went with it.
-  window.committed_uri_ = window.uri();
-  window.listeners_.clear();
+}
+
+void WebWindow::on_uri_changed(GObject*, GParamSpec*, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  window.top_frame_navigates(window.navigation_.uri_changed(window.uri()));
+}
+
+GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  if (window.content_kind_ != WindowContent::OutsidePages) return nullptr;
+  WebKitWebView* popup = window.owner_.open_popup(view);
+  return popup != nullptr ? GTK_WIDGET(popup) : nullptr;
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "platform/webkit/event_listeners.hpp"
 #include "platform/webkit/main_thread.hpp"
 #include "platform/webkit/script_reply.hpp"
+#include "platform/webkit/top_frame_navigation.hpp"
+#include "platform/webkit/toplevel_ptr.hpp"
 #include "platform/window.hpp"
 
 namespace dorvale::platform::webkit {
@@ -31,12 +34,26 @@ class WindowOwner {
   virtual void request_close(WebWindow& window) = 0;
   /// Removes the window at once.
   virtual void destroy_window(WebWindow& window) = 0;
+  /// A pop-up for a page of `opener` that opens a window: its web view, or null to refuse.
+  virtual WebKitWebView* open_popup(WebKitWebView* opener) = 0;
 
  protected:
   ~WindowOwner() = default;
 };
 
-/// The GTK and WebKit side of one web-view window. Main thread only.
+/// What a window shows, and so what its pages may do.
+enum class WindowContent {
+  /// The application's own pages (its scheme, or the development server): the bridge lives in
+  /// the page's world; a navigation of any frame to anything else is refused, nothing can be
+  /// dropped on the view, and no page opens a window.
+  AppPages,
+  /// Outside pages: the bridge lives in a script world of its own; a page that opens a window
+  /// gets a plain pop-up window.
+  OutsidePages,
+};
+
+/// The GTK and WebKit side of one web-view window. Main thread only. No window downloads:
+/// responses that cannot be shown in place are refused.
 ///
 /// A visible window's web view sits in its GtkWindow. A hidden window's web view sits in a
 /// shown GtkOffscreenWindow of the same size, where it keeps loading, running scripts and
@@ -44,9 +61,10 @@ class WindowOwner {
 /// without reloading it.
 class WebWindow : public std::enable_shared_from_this<WebWindow> {
  public:
-  /// `isolated`: the bridge lives in its own script world instead of the page's.
+  /// `dev_server_url`: where the application's pages come from in a development build (empty
+  /// otherwise).
   WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main, WebKitWebContext* context,
-            const WindowSpec& spec, bool isolated);
+            const WindowSpec& spec, WindowContent content, std::string dev_server_url);
   ~WebWindow();
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -77,6 +95,9 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   /// The script world of the bridge: null for the page's own world.
   const char* bridge_world() const;
   const std::shared_ptr<MainThread>& main_thread() const { return main_; }
+  /// Whether a posted message comes from this window's own bridge (of its top frame), and not
+  /// from a frame that posts into the channel by itself.
+  bool from_bridge(const Json& message) const;
 
   /// Keeps the completion of a script evaluated for its result until `finish_evaluation`; a
   /// window that closes answers what is still pending itself, so every completion runs once.
@@ -96,23 +117,25 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   void close_now();
 
  private:
-  struct ToplevelDestroy {
-    void operator()(GtkWidget* widget) const {
-      gtk_widget_destroy(widget);
-      g_object_unref(widget);
-    }
-  };
-  using ToplevelPtr = std::unique_ptr<GtkWidget, ToplevelDestroy>;
-
   GtkWidget* offscreen();
   void fail_evaluations(const std::string& reason);
   void move_view(GtkWidget* from, GtkWidget* to);
+  /// Whether the hook lets the top frame go to `url` (true when there is none to tell).
+  bool top_frame_may_go(const std::optional<std::string>& url);
+  /// The top frame goes to `url`: a load the hook refuses is stopped.
+  void top_frame_navigates(const std::optional<std::string>& url);
+  /// The response of the top frame's page: one the hook refuses is not shown.
+  bool top_frame_may_show(WebKitResponsePolicyDecision* decision);
+  /// Whether a frame of this window may show `uri`.
+  bool allows_navigation(const char* uri) const;
 
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_uri_changed(GObject* view, GParamSpec* property, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view,
                                         WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -120,13 +143,16 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   WindowOwner& owner_;
   std::shared_ptr<MainThread> main_;
   std::string label_;
-  bool isolated_;
+  WindowContent content_kind_;
+  std::string dev_server_url_;
+  std::string bridge_key_;
   NavigationHook on_navigation_;
   int width_;
   int height_;
   bool visible_ = false;
   bool open_ = true;
   std::string committed_uri_;
+  TopFrameNavigation navigation_;
   /// Scripts evaluated before the window's first page had loaded: they wait for that page
   /// instead of running in the blank document that it replaces.
   bool first_page_loaded_ = false;
@@ -145,6 +171,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   SignalConnection message_signal_;
   SignalConnection policy_signal_;
   SignalConnection load_signal_;
+  SignalConnection uri_signal_;
+  SignalConnection create_signal_;
   SignalConnection terminated_signal_;
   SignalConnection delete_signal_;
 };

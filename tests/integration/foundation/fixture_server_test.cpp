@@ -108,6 +108,7 @@ TEST(FixtureContentType, ByExtensionWithCharsetForText) {
       {"shot.png", "image/png"},
       {"photo.JPG", "image/jpeg"},
       {"update.bin", "application/octet-stream"},
+      {"launcher.desktop", "application/x-desktop"},
       {"no-extension", "application/octet-stream"},
   };
   for (const auto& [file, type] : cases) {
@@ -189,6 +190,30 @@ TEST_F(FixtureSiteTest, ServesFilesOverHttp) {
         << answer->headers;
     EXPECT_EQ(answer->body, c.body);
   }
+  // A query parameter turns any file into an attachment.
+  struct Disposition {
+    const char* request_line;
+    bool attachment;
+  };
+  const Disposition dispositions[] = {
+      {"GET /docs/guide.txt?disposition=attachment HTTP/1.1", true},
+      {"GET /docs/guide.txt?a=1&disposition=attachment#top HTTP/1.1", true},
+      {"GET /docs/guide.txt HTTP/1.1", false},
+      {"GET /docs/guide.txt?disposition=inline HTTP/1.1", false},
+      {"GET /docs/guide.txt?xdisposition=attachment HTTP/1.1", false},
+  };
+  for (const auto& d : dispositions) {
+    SCOPED_TRACE(d.request_line);
+    const auto answer =
+        exchange(server->port(), std::string(d.request_line) + "\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->body, "guide");
+    EXPECT_EQ(answer->headers.find("Content-Disposition: attachment; filename=\"guide.txt\"\r\n") !=
+                  std::string::npos,
+              d.attachment)
+        << answer->headers;
+  }
+
   // HEAD announces the length of the body that GET would send.
   const auto head = exchange(server->port(), "HEAD /page HTTP/1.1\r\nHost: x\r\n\r\n");
   ASSERT_TRUE(head.has_value());

@@ -166,7 +166,7 @@ TEST_F(AppTest, DmabufRendererIsTurnedOffUnlessTheUserChose) {
 }
 
 TEST_F(AppTest, CookiesOutliveTheApplication) {
-  TestHttpServer server(std::map<std::string, std::string>{
+  TestHttpServer server(std::map<std::string, TestPage>{
       {"/page", "<!doctype html><meta charset=\"utf-8\"><p>page</p>"}});
   const auto open_page = [&] {
     EXPECT_TRUE(build(AppBuilder(), make_context(app_files(), {})));

@@ -126,9 +126,7 @@ TEST_F(BridgeTest, MalformedMessagesAreRefusedBeforeAnyHandler) {
       {"{}", "invalid command message: `command` must be a string"},
       {"{ command: 7 }", "invalid command message: `command` must be a string"},
       {"{ command: null, args: {} }", "invalid command message: `command` must be a string"},
-      {"{ command: 'echo', args: 5 }", "invalid command message: `args` must be an object"},
-      {"{ command: 'echo', args: null }", "invalid command message: `args` must be an object"},
-      {"{ command: 'echo', args: ['a'] }", "invalid command message: `args` must be an object"},
+      {"{ args: 5 }", "invalid command message: `command` must be a string"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -139,12 +137,48 @@ TEST_F(BridgeTest, MalformedMessagesAreRefusedBeforeAnyHandler) {
     ASSERT_TRUE(reply) << reply.error().text;
     EXPECT_EQ(*reply, (Value{{"ok", false}, {"error", c.error}}));
   }
-  // The bridge itself passes a bad argument object on, and rejects with the text.
-  const auto outcome = invoke_from_page(*main_, "echo", "'not an object'");
-  ASSERT_TRUE(outcome) << outcome.error().text;
-  EXPECT_EQ(*outcome, (Value{{"rejected", "invalid command message: `args` must be an object"},
-                             {"type", "string"}}));
   EXPECT_EQ(seen_.size(), 0u);
+}
+
+TEST_F(BridgeTest, ArgumentsThatAreNoObjectCarryNoKeysPastThePermissionCheck) {
+  // The bridge passes whatever the page gives as the arguments on, as they are.
+  struct Case {
+    std::string command;
+    std::string args_js;
+    Value outcome;
+  };
+  const std::vector<Case> cases = {
+      {"echo", "5", {{"resolved", Json::object()}}},
+      {"echo", "null", {{"resolved", Json::object()}}},
+      {"echo", "['a']", {{"resolved", Json::object()}}},
+      {"echo", "'not an object'", {{"resolved", Json::object()}}},
+      {"secret", "'x'", {{"rejected", "Command secret not allowed by ACL"}, {"type", "string"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.args_js);
+    const auto outcome = invoke_from_page(*main_, c.command, c.args_js);
+    ASSERT_TRUE(outcome) << outcome.error().text;
+    EXPECT_EQ(*outcome, c.outcome);
+  }
+  EXPECT_EQ(seen_.values(), (std::vector<std::string>{"echo", "echo", "echo", "echo"}));
+}
+
+TEST_F(BridgeTest, UnpairedSurrogatesInAPagesTextArriveAsReplacementCharacters) {
+  const auto outcome = invoke_from_page(
+      *main_, "echo", "{ text: 'a\\ud83db', key: { '\\udc00': ['\\ud83d\\ude00\\ud83d'] } }");
+  ASSERT_TRUE(outcome) << outcome.error().text;
+  EXPECT_EQ(*outcome, (Value{{"resolved",
+                              {{"text",
+                                "a\xEF\xBF\xBD"
+                                "b"},
+                               {"key", {{"\xEF\xBF\xBD", {"\xF0\x9F\x98\x80\xEF\xBF\xBD"}}}}}}}));
+  // The page's own reading of the answer: the characters it gets back.
+  const auto echoed = run_script(
+      *main_,
+      "const value = await window.__NATIVE_BRIDGE__.core.invoke('echo', { t: 'x\\udfff' });"
+      " return Array.from(value.t, (c) => c.codePointAt(0));");
+  ASSERT_TRUE(echoed) << echoed.error().text;
+  EXPECT_EQ(*echoed, (Value{0x78, 0xFFFD}));
 }
 
 TEST_F(BridgeTest, ScriptsEvaluatedForResultAnswerTheirAwaitedValueOrTheirError) {

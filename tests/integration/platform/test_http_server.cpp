@@ -7,7 +7,7 @@ namespace dorvale::platform::testing {
 
 using platform::adopt;
 
-TestHttpServer::TestHttpServer(std::map<std::string, std::string> pages)
+TestHttpServer::TestHttpServer(std::map<std::string, TestPage> pages)
     : site_(std::make_shared<Site>()) {
   site_->pages = std::move(pages);
   service_ = adopt(g_threaded_socket_service_new(8));
@@ -65,19 +65,16 @@ gboolean TestHttpServer::serve(GThreadedSocketService*, GSocketConnection* conne
                          : request_line.substr(first_space + 1, second_space - first_space - 1);
   path = path.substr(0, path.find_first_of("?#"));
 
-  std::string status = "404 Not Found";
-  std::string body = "not found";
+  TestPage page("404 Not Found", "text/html; charset=utf-8", "", "not found");
   {
     std::lock_guard lock(site.mutex);
     ++site.hits[path];
-    if (const auto page = site.pages.find(path); page != site.pages.end()) {
-      status = "200 OK";
-      body = page->second;
-    }
+    if (const auto found = site.pages.find(path); found != site.pages.end()) page = found->second;
   }
-  const std::string response = "HTTP/1.1 " + status +
-                               "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  const std::string response = "HTTP/1.1 " + page.status +
+                               "\r\nContent-Type: " + page.content_type + "\r\n" + page.headers +
+                               "Content-Length: " + std::to_string(page.body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + page.body;
   g_output_stream_write_all(output, response.data(), response.size(), nullptr, nullptr, nullptr);
   g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
   return TRUE;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/gobject_ptr.hpp"
 
@@ -13,10 +14,28 @@
 // service's own worker threads.
 namespace dorvale::platform::testing {
 
+/// One fixed answer: an HTML page unless told otherwise. Implicit from text, so that plain
+/// pages are written as their HTML.
+struct TestPage {
+  TestPage(const char* html) : body(html) {}
+  TestPage(std::string html) : body(std::move(html)) {}
+  TestPage(std::string status_line, std::string type, std::string extra_headers,
+           std::string content)
+      : status(std::move(status_line)),
+        content_type(std::move(type)),
+        headers(std::move(extra_headers)),
+        body(std::move(content)) {}
+
+  std::string status = "200 OK";
+  std::string content_type = "text/html; charset=utf-8";
+  std::string headers;  // each line ends in CRLF
+  std::string body;
+};
+
 class TestHttpServer {
  public:
-  /// Serves `pages` (path -> HTML) on a free port; any other path answers 404.
-  explicit TestHttpServer(std::map<std::string, std::string> pages);
+  /// Serves `pages` (path -> answer) on a free port; any other path answers 404.
+  explicit TestHttpServer(std::map<std::string, TestPage> pages);
   ~TestHttpServer();
   TestHttpServer(const TestHttpServer&) = delete;
   TestHttpServer& operator=(const TestHttpServer&) = delete;
@@ -30,7 +49,7 @@ class TestHttpServer {
 
  private:
   struct Site {
-    std::map<std::string, std::string> pages;  // read-only while serving
+    std::map<std::string, TestPage> pages;  // read-only while serving
     mutable std::mutex mutex;
     std::map<std::string, int> hits;
   };

@@ -41,9 +41,13 @@ void ServiceTest::SetUp() {
   auto site = FixtureServer::start_fixtures("service-site");
   ASSERT_TRUE(site) << site.error().text;
   site_.emplace(std::move(site).value());
+  ASSERT_NO_FATAL_FAILURE(start_host());
+}
 
-  auto started = HostProcess::start(
-      {.arguments = {"--service-base-url", site_->base_url()}, .environment = {}});
+void ServiceTest::start_host() {
+  auto started = HostProcess::start({.arguments = {"--service-base-url", site_->base_url()},
+                                     .environment = {},
+                                     .config_files = config_files()});
   ASSERT_TRUE(started) << started.error().text;
   host_.emplace(std::move(started).value());
   auto connected = ControlClient::connect(*host_);

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "integration/support/control_client.hpp"
 #include "integration/support/fixture_server.hpp"
@@ -28,6 +31,12 @@ class ServiceTest : public ::testing::Test {
  protected:
   /// Serves the imitation site, starts the host on it and waits for the main page's bridge.
   void SetUp() override;
+  /// Starts the host on the site in `site_` and waits for the main page's bridge.
+  void start_host();
+  /// Files the host finds in its fresh config home (none unless a test says so).
+  virtual std::vector<std::pair<std::filesystem::path, std::string>> config_files() const {
+    return {};
+  }
 
   /// Calls a command from the main page: {"resolved": value} or {"rejected": error text}.
   ScriptValue call(std::string_view command, const platform::Json& args = platform::Json::object());

@@ -78,7 +78,7 @@ std::optional<std::filesystem::path> resolve_fixture_file(const std::filesystem:
 }
 
 std::string content_type_for(const std::filesystem::path& file) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> TYPES = {{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> TYPES = {{
       {".html", "text/html; charset=utf-8"},
       {".htm", "text/html; charset=utf-8"},
       {".js", "text/javascript; charset=utf-8"},
@@ -95,12 +95,26 @@ std::string content_type_for(const std::filesystem::path& file) {
       {".ico", "image/x-icon"},
       {".woff2", "font/woff2"},
       {".woff", "font/woff"},
+      {".desktop", "application/x-desktop"},
   }};
   const std::string extension = lowercase(file.extension().string());
   for (const auto& [known, type] : TYPES) {
     if (extension == known) return std::string(type);
   }
   return "application/octet-stream";
+}
+
+bool asks_for_attachment(std::string_view target) {
+  target = target.substr(0, target.find('#'));
+  const auto question = target.find('?');
+  if (question == std::string_view::npos) return false;
+  std::string_view query = target.substr(question + 1);
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    if (query.substr(0, amp) == "disposition=attachment") return true;
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+  }
+  return false;
 }
 
 }  // namespace dorvale::test_support

@@ -17,4 +17,8 @@ std::optional<std::filesystem::path> resolve_fixture_file(const std::filesystem:
 /// The Content-Type of a served file, by its extension; text types carry charset=utf-8.
 std::string content_type_for(const std::filesystem::path& file);
 
+/// Whether a request target asks for its file as an attachment: its query holds the parameter
+/// "disposition=attachment" (the answer then says "Content-Disposition: attachment").
+bool asks_for_attachment(std::string_view target);
+
 }  // namespace dorvale::test_support

@@ -34,6 +34,7 @@ struct Response {
   int status = 200;
   std::string content_type;
   std::string body;
+  std::string extra_headers;  // each line ends in CRLF
 };
 
 const char* status_text(int status) {
@@ -79,7 +80,12 @@ Response answer(const Site& site, std::string_view request_line, bool& head_only
   if (!file) return plain(404);
   auto content = read_file(*file);
   if (!content) return plain(404);
-  return {200, content_type_for(*file), std::move(content).value()};
+  Response response{200, content_type_for(*file), std::move(content).value(), ""};
+  if (asks_for_attachment(target)) {
+    response.extra_headers =
+        "Content-Disposition: attachment; filename=\"" + file->filename().string() + "\"\r\n";
+  }
+  return response;
 }
 
 void serve_connection(const Site& site, GSocketConnection* connection) {
@@ -99,12 +105,12 @@ void serve_connection(const Site& site, GSocketConnection* connection) {
   bool head_only = false;
   const Response response =
       answer(site, std::string_view(head).substr(0, head.find("\r\n")), head_only);
-  std::string message = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                        status_text(response.status) + "\r\n" +
-                        "Content-Type: " + response.content_type + "\r\n" +
-                        "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
-                        "Cache-Control: no-store\r\n"
-                        "Connection: close\r\n\r\n";
+  std::string message =
+      "HTTP/1.1 " + std::to_string(response.status) + " " + status_text(response.status) + "\r\n" +
+      "Content-Type: " + response.content_type + "\r\n" +
+      "Content-Length: " + std::to_string(response.body.size()) + "\r\n" + response.extra_headers +
+      "Cache-Control: no-store\r\n"
+      "Connection: close\r\n\r\n";
   if (!head_only) message += response.body;
   g_output_stream_write_all(output, message.data(), message.size(), nullptr, nullptr, nullptr);
   g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
@@ -126,6 +132,7 @@ struct FixtureServer::State {
   GMainContextPtr context{g_main_context_new()};
   std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop{
       g_main_loop_new(context.get(), FALSE), &g_main_loop_unref};
+  std::string listen_address;
   std::uint16_t port = 0;
   std::thread thread;
 
@@ -146,12 +153,18 @@ struct FixtureServer::State {
     thread.join();
   }
 
-  void serve(std::shared_ptr<const Site> site, std::promise<Result<std::uint16_t>> ready) {
+  void serve(std::shared_ptr<const Site> site, const ListenAddress& where,
+             std::promise<Result<std::uint16_t>> ready) {
     g_main_context_push_thread_default(context.get());
     {
       const auto service = adopt(g_threaded_socket_service_new(MAX_CONNECTIONS));
-      const auto loopback = adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-      const auto address = adopt(g_inet_socket_address_new(loopback.get(), 0));
+      const auto host = adopt(g_inet_address_new_from_string(where.address.c_str()));
+      if (!host) {
+        ready.set_value(Error{"fixture server: not an IP address: " + where.address});
+        g_main_context_pop_thread_default(context.get());
+        return;
+      }
+      const auto address = adopt(g_inet_socket_address_new(host.get(), where.port));
       GSocketAddress* raw_effective = nullptr;
       GError* raw_error = nullptr;
       if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service.get()), address.get(),
@@ -178,26 +191,28 @@ struct FixtureServer::State {
   }
 };
 
-Result<FixtureServer> FixtureServer::start(std::filesystem::path root) {
+Result<FixtureServer> FixtureServer::start(std::filesystem::path root, ListenAddress where) {
   auto site = std::make_shared<const Site>(Site{std::move(root)});
   auto state = std::make_unique<State>();
+  state->listen_address = where.address;
   std::promise<Result<std::uint16_t>> ready;
   auto port = ready.get_future();
   State* raw = state.get();
-  state->thread = std::thread(
-      [raw, site, ready = std::move(ready)]() mutable { raw->serve(site, std::move(ready)); });
+  state->thread = std::thread([raw, site, where, ready = std::move(ready)]() mutable {
+    raw->serve(site, where, std::move(ready));
+  });
   auto listening = port.get();
   if (!listening) return listening.error();
   state->port = listening.value();
   return FixtureServer(std::move(state));
 }
 
-Result<FixtureServer> FixtureServer::start_fixtures(std::string_view folder) {
+Result<FixtureServer> FixtureServer::start_fixtures(std::string_view folder, ListenAddress where) {
   const char* fixtures = std::getenv("DORVALE_FIXTURES_DIR");
   if (fixtures == nullptr || *fixtures == '\0') {
     return Error{"DORVALE_FIXTURES_DIR is not set (the tests get it when CTest runs them)"};
   }
-  return start(std::filesystem::path(fixtures) / std::string(folder));
+  return start(std::filesystem::path(fixtures) / std::string(folder), std::move(where));
 }
 
 FixtureServer::FixtureServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -208,7 +223,9 @@ FixtureServer::~FixtureServer() = default;
 std::uint16_t FixtureServer::port() const { return state_->port; }
 
 std::string FixtureServer::base_url() const {
-  return "http://127.0.0.1:" + std::to_string(state_->port);
+  constexpr std::uint16_t HTTP_PORT = 80;
+  if (state_->port == HTTP_PORT) return "http://" + state_->listen_address;
+  return "http://" + state_->listen_address + ":" + std::to_string(state_->port);
 }
 
 std::string FixtureServer::url(std::string_view path) const {

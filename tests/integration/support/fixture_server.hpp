@@ -10,15 +10,24 @@
 
 namespace dorvale::test_support {
 
-/// A static HTTP/1.1 server on 127.0.0.1 with an ephemeral port, running in a thread of its
-/// own with its own main context. It serves the files of one folder (see resolve_fixture_file)
-/// to GET and HEAD, answers 404 for anything else it cannot map, and closes every connection
-/// after one answer. Stops when its owner goes.
+/// Where a fixture server listens: an IPv4 address (a loopback one) and a port, 0 for an
+/// ephemeral one.
+struct ListenAddress {
+  std::string address = "127.0.0.1";
+  std::uint16_t port = 0;
+};
+
+/// A static HTTP/1.1 server, by default on 127.0.0.1 with an ephemeral port, running in a
+/// thread of its own with its own main context. It serves the files of one folder (see
+/// resolve_fixture_file) to GET and HEAD, answers 404 for anything else it cannot map, and
+/// closes every connection after one answer. Stops when its owner goes.
 class FixtureServer {
  public:
-  static platform::Result<FixtureServer> start(std::filesystem::path root);
+  static platform::Result<FixtureServer> start(std::filesystem::path root,
+                                               ListenAddress where = {});
   /// Serves a folder of the repository's fixtures (DORVALE_FIXTURES_DIR/<folder>).
-  static platform::Result<FixtureServer> start_fixtures(std::string_view folder);
+  static platform::Result<FixtureServer> start_fixtures(std::string_view folder,
+                                                        ListenAddress where = {});
 
   FixtureServer(FixtureServer&&) noexcept;
   FixtureServer& operator=(FixtureServer&&) noexcept;
@@ -27,7 +36,7 @@ class FixtureServer {
   ~FixtureServer();
 
   std::uint16_t port() const;
-  /// "http://127.0.0.1:<port>", without a trailing slash.
+  /// "http://<address>:<port>" ("http://<address>" on port 80), without a trailing slash.
   std::string base_url() const;
   /// The base URL followed by `path` (which begins with "/").
   std::string url(std::string_view path) const;

@@ -15,7 +15,21 @@ using dorvale::platform::PermissionModel;
 
 namespace {
 
-enum class Page { Local, ServiceHttps, ServiceHttpsDeep, ServiceHttp, OtherHost };
+enum class Page {
+  Local,
+  ServiceHttps,
+  ServiceHttpsDeep,
+  ServiceStrayPercent,
+  ServiceHttp,
+  ServiceOtherPort,
+  OtherHost,
+  LookalikeHost,
+  UserinfoHost,
+};
+constexpr Page kPages[] = {
+    Page::Local,       Page::ServiceHttps,     Page::ServiceHttpsDeep, Page::ServiceStrayPercent,
+    Page::ServiceHttp, Page::ServiceOtherPort, Page::OtherHost,        Page::LookalikeHost,
+    Page::UserinfoHost};
 enum class Caller { Main, ServiceWindow };
 
 struct Cell {
@@ -32,10 +46,18 @@ PageOrigin origin_of(Page page) {
       return {.local = false, .url = "https://crowdworks.jp/"};
     case Page::ServiceHttpsDeep:
       return {.local = false, .url = "https://crowdworks.jp/login/?return_to=%2Ftimesheets#x"};
+    case Page::ServiceStrayPercent:
+      return {.local = false, .url = "https://crowdworks.jp/login/?rate=100%#50%"};
     case Page::ServiceHttp:
       return {.local = false, .url = "http://crowdworks.jp/timesheets"};
+    case Page::ServiceOtherPort:
+      return {.local = false, .url = "https://crowdworks.jp:8443/timesheets"};
     case Page::OtherHost:
       return {.local = false, .url = "https://accounts.example.com/signin"};
+    case Page::LookalikeHost:
+      return {.local = false, .url = "https://crowdworks.jp.evil.example/timesheets"};
+    case Page::UserinfoHost:
+      return {.local = false, .url = "https://crowdworks.jp@evil.example/timesheets"};
   }
   return {};
 }
@@ -47,7 +69,8 @@ const char* label_of(Caller caller) {
 const std::set<Cell> kMainLocalOnly = {{Caller::Main, Page::Local}};
 const std::set<Cell> kServiceWindowReports = {{Caller::ServiceWindow, Page::Local},
                                               {Caller::ServiceWindow, Page::ServiceHttps},
-                                              {Caller::ServiceWindow, Page::ServiceHttpsDeep}};
+                                              {Caller::ServiceWindow, Page::ServiceHttpsDeep},
+                                              {Caller::ServiceWindow, Page::ServiceStrayPercent}};
 const std::set<Cell> kNowhere = {};
 
 struct CommandRow {
@@ -96,8 +119,7 @@ TEST(PermissionMatrix, EveryCommandFromEveryWindowAndPage) {
   const PermissionModel model = product_model();
   for (const auto& row : matrix()) {
     for (const Caller caller : {Caller::Main, Caller::ServiceWindow}) {
-      for (const Page page : {Page::Local, Page::ServiceHttps, Page::ServiceHttpsDeep,
-                              Page::ServiceHttp, Page::OtherHost}) {
+      for (const Page page : kPages) {
         const PageOrigin origin = origin_of(page);
         const bool expected = row.allowed.contains(Cell{caller, page});
         EXPECT_EQ(model.allows(row.command, label_of(caller), label_of(caller), origin), expected)
@@ -125,6 +147,7 @@ TEST(PermissionMatrix, ServiceWindowGrantsFollowTheConfiguredSite) {
                         {.local = false, .url = url});
   };
   EXPECT_TRUE(allowed("http://127.0.0.1:8123/timesheets"));
+  EXPECT_TRUE(allowed("http://127.0.0.1:8123/timesheets?rate=100%"));
   EXPECT_FALSE(allowed("http://127.0.0.1:8124/timesheets"));
   EXPECT_FALSE(allowed("https://crowdworks.jp/timesheets"));
 }

@@ -15,6 +15,11 @@ TEST(CommandMessageTest, ReadsCommandAndArguments) {
       {{{"command", "echo"}, {"args", {{"a", 1}}}}, "echo", {{"a", 1}}},
       {{{"command", "echo"}}, "echo", Json::object()},
       {{{"command", ""}, {"args", Json::object()}, {"extra", true}}, "", Json::object()},
+      // Arguments that are no object carry no keys; the command's own checks answer for them.
+      {{{"command", "echo"}, {"args", nullptr}}, "echo", Json::object()},
+      {{{"command", "echo"}, {"args", "x"}}, "echo", Json::object()},
+      {{{"command", "echo"}, {"args", Json::array({1, 2})}}, "echo", Json::object()},
+      {{{"command", "echo"}, {"args", 5}}, "echo", Json::object()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.dump());
@@ -36,9 +41,7 @@ TEST(CommandMessageTest, RefusesWhatIsNoCall) {
       {Json("echo"), "invalid command message: expected an object"},
       {Json::object(), "invalid command message: `command` must be a string"},
       {{{"command", 1}}, "invalid command message: `command` must be a string"},
-      {{{"command", "echo"}, {"args", nullptr}},
-       "invalid command message: `args` must be an object"},
-      {{{"command", "echo"}, {"args", "x"}}, "invalid command message: `args` must be an object"},
+      {{{"args", "x"}}, "invalid command message: `command` must be a string"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.dump());
@@ -46,6 +49,83 @@ TEST(CommandMessageTest, RefusesWhatIsNoCall) {
     ASSERT_FALSE(call);
     EXPECT_EQ(call.error().text, c.error);
   }
+}
+
+TEST(MessageTextTest, ReadsUnpairedSurrogatesAsReplacementCharacters) {
+  struct Case {
+    std::string name;
+    std::string text;
+    Json message;
+  };
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::string grinning = "\xF0\x9F\x98\x80";  // U+1F600, "\ud83d\ude00" in UTF-16
+  const std::vector<Case> cases = {
+      {"lone high escape",
+       R"({"command":"c","args":{"html":"a\ud83db"}})",
+       {{"command", "c"}, {"args", {{"html", "a" + replacement + "b"}}}}},
+      {"lone low escape at the end",
+       R"({"command":"c","args":{"html":"a\udE00"}})",
+       {{"command", "c"}, {"args", {{"html", "a" + replacement}}}}},
+      {"reversed pair",
+       R"({"command":"c","args":{"v":["\ude00\ud83d"]}})",
+       {{"command", "c"}, {"args", {{"v", {replacement + replacement}}}}}},
+      {"high before a pair",
+       R"({"command":"c","args":{"v":"\ud83d\ud83d\ude00"}})",
+       {{"command", "c"}, {"args", {{"v", replacement + grinning}}}}},
+      {"lone surrogate in a key",
+       R"({"command":"c","args":{"\udc00":1}})",
+       {{"command", "c"}, {"args", {{replacement, 1}}}}},
+      {"pair stays",
+       R"({"command":"c","args":{"v":"\ud83d\ude00"}})",
+       {{"command", "c"}, {"args", {{"v", grinning}}}}},
+      // An escaped backslash before "ud83d" is text, not an escape.
+      {"escaped backslash",
+       R"({"command":"c","args":{"v":"\\ud83d\"\\"}})",
+       {{"command", "c"}, {"args", {{"v", "\\ud83d\"\\"}}}}},
+      {"other escapes",
+       R"({"command":"c","args":{"v":"\n\t\u00e9\/"}})",
+       {{"command", "c"}, {"args", {{"v", "\n\t\xC3\xA9/"}}}}},
+      // The same surrogates written as bytes of their own (ED A0..BF 80..BF).
+      {"lone high bytes",
+       "{\"command\":\"c\",\"args\":{\"v\":\"a\xED\xA0\xBD"
+       "b\"}}",
+       {{"command", "c"}, {"args", {{"v", "a" + replacement + "b"}}}}},
+      {"lone low bytes",
+       "{\"command\":\"c\",\"args\":{\"v\":\"\xED\xB8\x80\"}}",
+       {{"command", "c"}, {"args", {{"v", replacement}}}}},
+      {"pair of bytes",
+       "{\"command\":\"c\",\"args\":{\"v\":\"\xED\xA0\xBD\xED\xB8\x80\"}}",
+       {{"command", "c"}, {"args", {{"v", grinning}}}}},
+      {"well-formed text",
+       "{\"command\":\"c\",\"args\":{\"v\":\"\xE5\xA5\x91\xED\x9F\xBF\"}}",
+       {{"command", "c"}, {"args", {{"v", "\xE5\xA5\x91\xED\x9F\xBF"}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json message = read_message_text(c.text);
+    EXPECT_EQ(message, c.message) << message.dump();
+    // The repaired call reaches the dispatcher with its arguments.
+    EXPECT_TRUE(parse_command_message(message));
+  }
+}
+
+TEST(MessageTextTest, TextThatIsNoJsonIsNull) {
+  for (const std::string text :
+       {"", "{", "{\"command\":\"c\"", "\xff", "{\"v\":\"\\ud83\"}", "{\"v\":\"\\x\"}", "\"\\"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(read_message_text(text).is_null());
+  }
+}
+
+TEST(MessageTextTest, MessagesNestingDeeperThanTheLimitAreNull) {
+  const auto message = [](std::size_t arrays) {
+    return R"({"command":"c","args":{"v":)" + std::string(arrays, '[') + std::string(arrays, ']') +
+           "}}";
+  };
+  // The message object and its arguments are two levels of their own.
+  EXPECT_TRUE(read_message_text(message(kMaxMessageDepth - 2)).is_object());
+  EXPECT_TRUE(read_message_text(message(kMaxMessageDepth - 1)).is_null());
+  EXPECT_TRUE(read_message_text(message(200000)).is_null());
 }
 
 TEST(PluginCommandTest, SplitsNameAndOperation) {
@@ -138,6 +218,9 @@ TEST(SameOriginTest, ComparesSchemeHostAndPort) {
       {"https://crowdworks.jp/", "https://crowdworks.jp:8443/", false},
       {"https://crowdworks.jp/", "https://sso.example.com/", false},
       {"not a url", "not a url", false},
+      // A stray "%" spoils neither side; the origin is still compared in full.
+      {"https://crowdworks.jp/login/?rate=100%", "https://crowdworks.jp/timesheets#50%", true},
+      {"https://crowdworks.jp/%zz", "https://crowdworks.jp:8443/%zz", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " " + c.b);

@@ -17,9 +17,26 @@ const std::vector<std::string> kScope = {"mailto:*", "tel:*", "http://*", "https
 TEST(OpenerScope, AllowsMailPhoneAndWebAddresses) {
   for (const std::string url :
        {"https://ko-fi.com/dorvale", "https://example.com/a/b?c=d#e", "http://example.com",
-        "mailto:support@example.com", "tel:+81-3-1234-5678"}) {
+        "mailto:support@example.com", "tel:+81-3-1234-5678",
+        // Schemes are case-insensitive.
+        "HTTPS://example.com/Support", "Http://example.com", "Mailto:support@example.com",
+        "TEL:+81-3-1234-5678"}) {
     SCOPED_TRACE(url);
     EXPECT_TRUE(check_opener_scope(kScope, url));
+  }
+}
+
+TEST(OpenerScope, HandsOnTheUrlWithItsSchemeInLowerCase) {
+  struct Case {
+    std::string url;
+    std::string opened;
+  };
+  for (const auto& c : {Case{"HTTPS://Example.com/A?B=C", "https://Example.com/A?B=C"},
+                        Case{"Mailto:Support@Example.com", "mailto:Support@Example.com"},
+                        Case{"https://example.com/", "https://example.com/"}}) {
+    const auto allowed = check_opener_scope(kScope, c.url);
+    ASSERT_TRUE(allowed) << c.url;
+    EXPECT_EQ(allowed.value(), c.opened);
   }
 }
 
@@ -27,7 +44,8 @@ TEST(OpenerScope, RefusesEveryOtherSchemeAndNamesTheUrl) {
   for (const std::string url :
        {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,<script>x</script>",
         "ftp://example.com/file", "smb://server/share", "about:blank", "/home/user/report.txt", "",
-        " https://example.com", "xhttps://example.com"}) {
+        " https://example.com", "xhttps://example.com", "FILE:///etc/passwd", "JavaScript:alert(1)",
+        "HTTPS:example.com", "1https://example.com", "ht tps://example.com"}) {
     SCOPED_TRACE(url);
     auto allowed = check_opener_scope(kScope, url);
     ASSERT_FALSE(allowed);

@@ -74,6 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
                       NavigationCase{"/jobs", std::nullopt},
                       NavigationCase{"not a url", std::nullopt}));
 
+// Pages keep a "%" that begins no escape as it is; the host is read as strictly as ever.
+INSTANTIATE_TEST_SUITE_P(
+    StrayPercents, LoginStateNavigation,
+    ::testing::Values(NavigationCase{"https://crowdworks.jp/login/?rate=100%", "logged_out"},
+                      NavigationCase{"https://crowdworks.jp/timesheets#50%", "logged_in"},
+                      NavigationCase{"https://crowdworks.jp/timesheets/%zz", "logged_in"},
+                      NavigationCase{"https://crowdworks.jp/jobs?q=%E3%81", "logged_in"},
+                      NavigationCase{"https://crowdworks.jp/%/timesheets", std::nullopt},
+                      NavigationCase{"https://crowdworks.jp%/login/", std::nullopt},
+                      NavigationCase{"https://crowdworks.jp.evil.example/login/?rate=100%",
+                                     std::nullopt},
+                      NavigationCase{"https://crowdworks.jp\t/login/", std::nullopt},
+                      NavigationCase{"https://crowdworks.jp;evil.example/login/", std::nullopt},
+                      NavigationCase{" https://crowdworks.jp/login/", std::nullopt}));
+
 TEST(LoginStateNavigation, TheSiteOfTheStateDecidesTheHost) {
   const auto app = FakeApp::make({"http://127.0.0.1:8123", "127.0.0.1"});
   EXPECT_TRUE(track_login_state(*app, "http://localhost:8123/timesheets"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "lib/command_bodies.hpp"
@@ -65,6 +66,35 @@ TEST(EscapeSingleQuoted, DoublesBackslashesThenEscapesSingleQuotesOnly) {
            Case{"", ""},
        }) {
     EXPECT_EQ(escape_single_quoted(c.value), c.escaped) << c.value;
+  }
+}
+
+TEST(SelectScript, WritesLineTerminatorsOfTheValueAsEscapes) {
+  struct Case {
+    std::string value;
+    std::string inserted;  // between the quotes of `el.value = '...'`
+  };
+  for (const auto& c : {
+           Case{"line\nbreak", "line\\nbreak"},
+           Case{"a\r\nb", "a\\r\\nb"},
+           Case{"a\xE2\x80\xA8"
+                "b\xE2\x80\xA9"
+                "c",
+                "a\\u2028b\\u2029c"},
+           // After the two passes: the backslash is doubled, the quote escaped, the break last.
+           Case{"\\\n'", "\\\\\\n\\'"},
+           Case{"\n\n", "\\n\\n"},
+           Case{"契約\r", "契約\\r"},
+           // Neighbours of the separators, and text without a terminator, stay as they are.
+           Case{"\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"},
+           Case{"a'b\\c \"d\" </script>", "a\\'b\\\\c \"d\" </script>"},
+       }) {
+    const std::string script = build_select_script(0, c.value);
+    EXPECT_NE(script.find("\n  el.value = '" + c.inserted + "';\n"), std::string::npos)
+        << c.value << "\n"
+        << script;
+    // The value no longer breaks the script's lines: the template's seven lines stay seven.
+    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 6) << c.value;
   }
 }
 

@@ -1,0 +1,109 @@
+#include "platform/json_surrogates.hpp"
+
+#include <optional>
+
+namespace dorvale::platform {
+namespace {
+
+constexpr std::string_view REPLACEMENT_ESCAPE = "\\ufffd";
+constexpr std::string_view REPLACEMENT_BYTES = "\xEF\xBF\xBD";
+/// "\uXXXX": a backslash, a "u" and four hex digits.
+constexpr std::size_t ESCAPE_LENGTH = 6;
+constexpr std::size_t ENCODED_SURROGATE_LENGTH = 3;
+
+bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+std::optional<unsigned> hex_digit(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+  return std::nullopt;
+}
+
+/// The code unit of the "\uXXXX" escape at `at`, if one begins there.
+std::optional<unsigned> escaped_unit(std::string_view text, std::size_t at) {
+  if (at + ESCAPE_LENGTH > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+    return std::nullopt;
+  }
+  unsigned unit = 0;
+  for (std::size_t i = at + 2; i < at + ESCAPE_LENGTH; ++i) {
+    const auto digit = hex_digit(text[i]);
+    if (!digit) return std::nullopt;
+    unit = unit * 16 + *digit;
+  }
+  return unit;
+}
+
+/// The surrogate that the three bytes at `at` encode, if they encode one.
+std::optional<unsigned> encoded_surrogate(std::string_view text, std::size_t at) {
+  if (at + ENCODED_SURROGATE_LENGTH > text.size()) return std::nullopt;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  if (byte(0) != 0xED || byte(1) < 0xA0 || byte(1) > 0xBF || byte(2) < 0x80 || byte(2) > 0xBF) {
+    return std::nullopt;
+  }
+  return 0xD000u | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+}
+
+void append_supplementary(std::string& out, unsigned high, unsigned low) {
+  const unsigned code_point = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+  out += static_cast<char>(0xF0 | (code_point >> 18));
+  out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+  out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (code_point & 0x3F));
+}
+
+}  // namespace
+
+std::string replace_lone_surrogates(std::string_view json_text) {
+  std::string out;
+  out.reserve(json_text.size());
+  bool in_string = false;
+  std::size_t at = 0;
+  while (at < json_text.size()) {
+    if (const auto unit = encoded_surrogate(json_text, at)) {
+      const auto next = encoded_surrogate(json_text, at + ENCODED_SURROGATE_LENGTH);
+      if (is_high_surrogate(*unit) && next && is_low_surrogate(*next)) {
+        append_supplementary(out, *unit, *next);
+        at += 2 * ENCODED_SURROGATE_LENGTH;
+      } else {
+        out += REPLACEMENT_BYTES;
+        at += ENCODED_SURROGATE_LENGTH;
+      }
+      continue;
+    }
+    const char c = json_text[at];
+    if (!in_string || (c != '\\' && c != '"')) {
+      in_string = in_string || c == '"';
+      out += c;
+      ++at;
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      out += c;
+      ++at;
+      continue;
+    }
+    // An escape inside a string.
+    const auto unit = escaped_unit(json_text, at);
+    if (!unit || !(is_high_surrogate(*unit) || is_low_surrogate(*unit))) {
+      // Any other escape: the backslash and the character it escapes, so that an escaped
+      // quote or backslash is never read as the end of the string or the start of an escape.
+      out += json_text.substr(at, 2);
+      at += 2;
+      continue;
+    }
+    const auto next = escaped_unit(json_text, at + ESCAPE_LENGTH);
+    if (is_high_surrogate(*unit) && next && is_low_surrogate(*next)) {
+      out += json_text.substr(at, 2 * ESCAPE_LENGTH);
+      at += 2 * ESCAPE_LENGTH;
+    } else {
+      out += REPLACEMENT_ESCAPE;
+      at += ESCAPE_LENGTH;
+    }
+  }
+  return out;
+}
+
+}  // namespace dorvale::platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/gobject_ptr.hpp"
+#include "platform/webkit/toplevel_ptr.hpp"
+
+namespace dorvale::platform::webkit {
+
+class PopupWindow;
+
+/// Who owns the pop-up windows. Called on the main thread.
+class PopupHost {
+ public:
+  /// A new pop-up for a window that a page of `opener` opens; answers its web view, which
+  /// WebKit loads and later asks to be shown. Null refuses the pop-up.
+  virtual WebKitWebView* open_popup(WebKitWebView* opener) = 0;
+  /// Lets a pop-up go (its page closed it, or the user did).
+  virtual void close_popup(PopupWindow& popup) = 0;
+
+ protected:
+  ~PopupHost() = default;
+};
+
+/// A plain browser window that a page opened (`window.open`, a link with a target): the
+/// opener's web context and cookies, no bridge, no commands, no downloads. It shows itself
+/// when WebKit says it is ready and goes when its page or the user closes it. Main thread only.
+class PopupWindow {
+ public:
+  PopupWindow(PopupHost& host, WebKitWebView* opener);
+  ~PopupWindow();
+  PopupWindow(const PopupWindow&) = delete;
+  PopupWindow& operator=(const PopupWindow&) = delete;
+
+  WebKitWebView* view() const { return view_.get(); }
+  /// Hides the window at once; it reports nothing any more.
+  void close_now();
+
+ private:
+  static void on_ready_to_show(WebKitWebView* view, gpointer self);
+  static void on_close(WebKitWebView* view, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_title(GObject* view, GParamSpec* property, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+
+  void disconnect();
+
+  PopupHost& host_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebView> view_;
+  ToplevelPtr window_;
+  // Declared last so they are disconnected first.
+  SignalConnection ready_signal_;
+  SignalConnection close_signal_;
+  SignalConnection create_signal_;
+  SignalConnection policy_signal_;
+  SignalConnection title_signal_;
+  SignalConnection delete_signal_;
+};
+
+}  // namespace dorvale::platform::webkit
