@@ -18,7 +18,6 @@
 #include "config/command_permissions.hpp"
 #include "lib/utf8_text.hpp"
 #include "platform/json.hpp"
-#include "platform/json_scanner.hpp"
 #include "platform/permissions.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
@@ -120,14 +119,6 @@ bool is_plain_service_page(std::string_view url) {
   return true;
 }
 
-/// How deep the window builds a message; deeper ones are refused unbuilt.
-constexpr std::size_t MESSAGE_DEPTH = 64;
-
-/// The message as the window reads the posted text: JSON, or null when it is none.
-Json read_message(const std::string& text) {
-  return dorvale::platform::parse_json_value(text, MESSAGE_DEPTH).value_or(Json());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -137,12 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto line_end = rest.find('\n');
   if (line_end == std::string_view::npos) return 0;
   const std::string url(rest.substr(0, line_end));
+  // The web view reports its URI as a C string: it never holds a NUL.
+  if (url.find('\0') != std::string::npos) return 0;
   const std::string text(rest.substr(line_end + 1));
 
-  const Json message = read_message(text);
+  const Json message = webkit::read_message_text(text);
   dorvale::fuzz::JsonFacts facts;
   if (dorvale::fuzz::is_json_text(text, &facts) && !facts.large_number &&
-      facts.depth <= MESSAGE_DEPTH && dorvale::is_valid_utf8(text)) {
+      facts.depth <= webkit::kMaxMessageDepth && dorvale::is_valid_utf8(text)) {
     require(!message.is_null() || text.find("null") != std::string::npos,
             "a JSON message did not reach the call reader");
   }

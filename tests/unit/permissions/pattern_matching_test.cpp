@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // backtracking past an early partial match
                     GlobCase{"*ab", "aab", true}, GlobCase{"*a*a", "bababa", true},
                     GlobCase{"**", "x", true}, GlobCase{"/*", "/timesheets/2024", true},
-                    GlobCase{"/*", "", false}));
+                    GlobCase{"/*", "", false},
+                    // a "*" in the text is matched by the wildcard, not taken as its end
+                    GlobCase{"/*", "/*ublic/timesheets", true}, GlobCase{"a*", "a*b", true},
+                    GlobCase{"*x", "*ax", true}, GlobCase{"a*c", "a*", false}));
 
 struct UrlCase {
   std::string pattern;
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"https://crowdworks.jp/*", " https://crowdworks.jp/", false},
         UrlCase{"https://crowdworks.jp/*", "https://crowdworks.jp\t/", false},
         UrlCase{"https://crowdworks.jp/*", "https://crowdworks.jp;evil.example/", false},
-        UrlCase{"https://crowdworks.jp/*", "https://crowdworks.jp:99999/", false}));
+        UrlCase{"https://crowdworks.jp/*", "https://crowdworks.jp:99999/", false},
+        UrlCase{"https://crowdworks.jp/*", "https://crowdworks.jp/*ublic/timesheets", true}));
 
 INSTANTIATE_TEST_SUITE_P(
     PortsAndPaths, UrlPatternMatch,
