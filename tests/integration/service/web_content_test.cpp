@@ -104,23 +104,6 @@ TEST_F(ServiceDownloadTest, NoPageOfTheHiddenWindowWritesIntoTheDownloadFolder) 
 
 class ServiceWindowContentTest : public ServiceTest {
  protected:
-  void listen_to_login_state() {
-    const auto listening = client_->eval("main", World::Page,
-                                         "window.loginStates = [];\n"
-                                         "window.__NATIVE_BRIDGE__.event.on("
-                                         "  'crowdworks-login-state',"
-                                         "  (name, payload) => window.loginStates.push(payload));\n"
-                                         "return true;");
-    ASSERT_TRUE(listening) << listening.error().text;
-  }
-
-  ::testing::AssertionResult login_states_become(const ScriptValue& expected) {
-    const auto states =
-        eval_until_equals(*client_, "main", World::Page, "return window.loginStates;", expected);
-    if (states) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << states.error().text;
-  }
-
   /// The pop-up window with the imitation site's pop-up page, when one is shown.
   std::optional<TopLevelWindow> shown_popup() {
     const auto windows = top_level_windows();
