@@ -1,6 +1,5 @@
 #include "child_process.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -8,56 +7,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
+#include "integration/support/spawn_helpers.hpp"
 #include "process_tree.hpp"
 
 namespace dorvale::bench {
 
 namespace {
 
-using platform::Error;
 using platform::Result;
-
-Error system_error(const std::string& what, int error_number) {
-  return Error{what + ": " + std::strerror(error_number)};
-}
-
-struct Pipe {
-  FileDescriptor read;
-  FileDescriptor write;
-};
-
-Result<Pipe> make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return system_error("pipe", errno);
-  return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
-}
-
-struct SpawnFileActions {
-  posix_spawn_file_actions_t actions;
-  SpawnFileActions() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions); }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-};
-
-struct SpawnAttributes {
-  posix_spawnattr_t attributes;
-  SpawnAttributes() { posix_spawnattr_init(&attributes); }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-};
-
-/// NUL-terminated pointers to texts, in the form that exec wants.
-std::vector<char*> c_strings(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (auto& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
+using test_support::CStringArray;
+using test_support::make_pipe;
+using test_support::SpawnAttributes;
+using test_support::SpawnFileActions;
+using test_support::system_error;
 
 /// Reaps the child `pid` when it has ended; true once it is reaped.
 bool reap(pid_t pid) {
@@ -85,19 +49,6 @@ constexpr auto GRACE = std::chrono::seconds(5);
 
 }  // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    reset();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-void FileDescriptor::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 Result<void> become_subreaper() {
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return system_error("prctl", errno);
   return platform::success();
@@ -123,14 +74,13 @@ Result<ChildProcess> ChildProcess::spawn(const std::filesystem::path& executable
 
   std::vector<std::string> argv_texts{executable.string()};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env_texts = environment;
-  const auto argv = c_strings(argv_texts);
-  const auto envp = c_strings(env_texts);
+  CStringArray argv(std::move(argv_texts));
+  CStringArray envp(environment);
 
   pid_t pid = -1;
   const auto started = std::chrono::system_clock::now();
-  const int failed = ::posix_spawn(&pid, argv_texts.front().c_str(), &actions.actions,
-                                   &attributes.attributes, argv.data(), envp.data());
+  const int failed = ::posix_spawn(&pid, executable.c_str(), &actions.actions,
+                                   &attributes.attributes, argv.get(), envp.get());
   if (failed != 0) return system_error("cannot start " + executable.string(), failed);
   return ChildProcess(pid, started, std::move(input->write), std::move(output->read));
 }

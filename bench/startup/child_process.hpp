@@ -8,27 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "integration/support/file_descriptor.hpp"
 #include "platform/result.hpp"
 
 namespace dorvale::bench {
 
-/// Owns one POSIX file descriptor.
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { reset(); }
-
-  int get() const { return fd_; }
-  void reset();
-
- private:
-  int fd_ = -1;
-};
+using FileDescriptor = test_support::FileDescriptor;
 
 /// Makes the calling process the reaper of its orphaned descendants, so that the helper
 /// processes of a child (WebKit's web and network processes) can be waited for.

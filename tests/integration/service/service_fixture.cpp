@@ -24,6 +24,14 @@ constexpr std::string_view CAPTURE_SUMMARY = R"js(
   };
 )js";
 
+/// Records every payload of the login-state event in the page's `loginStates`.
+constexpr std::string_view LISTEN_TO_LOGIN_STATE = R"js(
+  window.loginStates = [];
+  window.__NATIVE_BRIDGE__.event.on("crowdworks-login-state",
+                                    (name, payload) => window.loginStates.push(payload));
+  return true;
+)js";
+
 }  // namespace
 
 std::string invoke_script(std::string_view command, const Json& args) {
@@ -129,6 +137,18 @@ ScriptValue ServiceTest::in_service_window(World world, const std::string& scrip
   const auto value = client_->eval(SERVICE_WINDOW, world, script);
   EXPECT_TRUE(value) << value.error().text;
   return value ? value.value() : ScriptValue(nullptr);
+}
+
+void ServiceTest::listen_to_login_state() {
+  const auto listening = client_->eval("main", World::Page, LISTEN_TO_LOGIN_STATE);
+  ASSERT_TRUE(listening) << listening.error().text;
+}
+
+::testing::AssertionResult ServiceTest::login_states_become(const ScriptValue& expected) {
+  const auto states =
+      eval_until_equals(*client_, "main", World::Page, "return window.loginStates;", expected);
+  if (states) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << states.error().text;
 }
 
 }  // namespace dorvale::test_support

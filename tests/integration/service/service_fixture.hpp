@@ -64,6 +64,11 @@ class ServiceTest : public ::testing::Test {
   /// Evaluates in the service window; fails the test when the evaluation fails.
   ScriptValue in_service_window(World world, const std::string& script);
 
+  /// Makes the main page record every payload of the login-state event, in order.
+  void listen_to_login_state();
+  /// Waits until the payloads recorded since `listen_to_login_state` are `expected`.
+  ::testing::AssertionResult login_states_become(const ScriptValue& expected);
+
   std::optional<FixtureServer> site_;
   std::optional<HostProcess> host_;
   std::optional<ControlClient> client_;

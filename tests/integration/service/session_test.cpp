@@ -13,29 +13,9 @@ namespace {
 
 using platform::Json;
 
-constexpr const char* LISTEN_TO_LOGIN_STATE = R"js(
-  window.loginStates = [];
-  window.__NATIVE_BRIDGE__.event.on("crowdworks-login-state",
-                                    (name, payload) => window.loginStates.push(payload));
-  return true;
-)js";
-
 const Json REPORT_ARGS = {{"html", "<html></html>"}, {"selectedValues", Json::array()}};
 
-class ServiceSessionTest : public ServiceTest {
- protected:
-  void listen_to_login_state() {
-    const auto listening = client_->eval("main", World::Page, LISTEN_TO_LOGIN_STATE);
-    ASSERT_TRUE(listening) << listening.error().text;
-  }
-
-  ::testing::AssertionResult login_states_become(const ScriptValue& expected) {
-    const auto states =
-        eval_until_equals(*client_, "main", World::Page, "return window.loginStates;", expected);
-    if (states) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << states.error().text;
-  }
-};
+class ServiceSessionTest : public ServiceTest {};
 
 TEST_F(ServiceSessionTest, LoginStateFollowsTheWindowFromLoginToTimesheets) {
   ASSERT_NO_FATAL_FAILURE(listen_to_login_state());

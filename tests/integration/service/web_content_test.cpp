@@ -72,8 +72,9 @@ TEST_F(ServiceDownloadTest, NoPageOfTheHiddenWindowWritesIntoTheDownloadFolder) 
     EXPECT_EQ(
         in_service_window(World::Bridge, "location.href = " + Json(file).dump() + "; return true;"),
         true);
-    // ... and stays where it was.
-    EXPECT_EQ(in_service_window(World::Bridge, add_frame_script("/files/notes.txt")), true);
+    // ... and stays where it was. A script that meets the refused navigation may never
+    // answer, so the frame is added with short tries.
+    EXPECT_TRUE(service_window_shows(add_frame_script("/files/notes.txt"), true));
   }
   // Frames with such files, and a link with the download attribute; a frame that loads after
   // them shows that the page has gone on.
@@ -92,8 +93,7 @@ TEST_F(ServiceDownloadTest, NoPageOfTheHiddenWindowWritesIntoTheDownloadFolder) 
                         "link.click();\n"
                         "return true;"),
       true);
-  EXPECT_EQ(in_service_window(World::Bridge, add_frame_script("/files/notes.txt?after=frames")),
-            true);
+  EXPECT_TRUE(service_window_shows(add_frame_script("/files/notes.txt?after=frames"), true));
 
   EXPECT_TRUE(service_page_loaded("/timesheets"));
   const auto page =
@@ -104,23 +104,6 @@ TEST_F(ServiceDownloadTest, NoPageOfTheHiddenWindowWritesIntoTheDownloadFolder) 
 
 class ServiceWindowContentTest : public ServiceTest {
  protected:
-  void listen_to_login_state() {
-    const auto listening = client_->eval("main", World::Page,
-                                         "window.loginStates = [];\n"
-                                         "window.__NATIVE_BRIDGE__.event.on("
-                                         "  'crowdworks-login-state',"
-                                         "  (name, payload) => window.loginStates.push(payload));\n"
-                                         "return true;");
-    ASSERT_TRUE(listening) << listening.error().text;
-  }
-
-  ::testing::AssertionResult login_states_become(const ScriptValue& expected) {
-    const auto states =
-        eval_until_equals(*client_, "main", World::Page, "return window.loginStates;", expected);
-    if (states) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << states.error().text;
-  }
-
   /// The pop-up window with the imitation site's pop-up page, when one is shown.
   std::optional<TopLevelWindow> shown_popup() {
     const auto windows = top_level_windows();

@@ -13,9 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "config/app_config.hpp"
-#include "integration/support/control_client.hpp"
-#include "integration/support/host_process.hpp"
+#include "integration/shell/shell_fixture.hpp"
 #include "integration/support/top_level_windows.hpp"
 #include "integration/support/wait.hpp"
 
@@ -35,24 +33,6 @@ constexpr const char* UNSAVED_STATUS = "未保存の変更があります";
 
 /// A draft with lines, tokens and text outside ASCII, so that the stored copy shows it whole.
 constexpr const char* TYPED_TEMPLATE = "【本日の作業】\n{{details}}\n以上、よろしくお願いします。";
-
-/// True once the front end has rendered into its root and the bridge is there.
-constexpr const char* PAGE_RENDERED_SCRIPT = R"js(
-  const root = document.getElementById("root");
-  return root !== null && root.childElementCount > 0 &&
-    typeof window.__NATIVE_BRIDGE__?.core?.invoke === "function";
-)js";
-
-/// Clicks the navigation link with the label `label`; false when there is none.
-std::string click_nav_link_script(const std::string& label) {
-  return "const link = [...document.querySelectorAll(\"a.app-shell__nav-link\")]\n"
-         "  .find((candidate) => candidate.textContent === " +
-         Json(label).dump() +
-         ");\n"
-         "if (!link) return false;\n"
-         "link.click();\n"
-         "return true;\n";
-}
 
 /// The template screen's field and status line, once the field is there; null before.
 constexpr const char* TEMPLATE_SCREEN_SCRIPT = R"js(
@@ -157,33 +137,18 @@ std::vector<pid_t> web_processes_of(pid_t host) {
   return found;
 }
 
-std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return std::move(text).str();
-}
-
 class CloseGuardTest : public ::testing::Test {
  protected:
   /// Starts the host with fresh folders (so no settings file yet) and waits for its page.
   void SetUp() override {
-    auto started = HostProcess::start();
+    auto started = start_rendered_host();
     ASSERT_TRUE(started) << started.error().text;
-    host_.emplace(std::move(started).value());
-    auto connected = ControlClient::connect(*host_);
-    ASSERT_TRUE(connected) << connected.error().text;
-    client_.emplace(std::move(connected).value());
-    const auto rendered =
-        eval_until_equals(*client_, "main", World::Page, PAGE_RENDERED_SCRIPT, true);
-    ASSERT_TRUE(rendered) << rendered.error().text << "\n" << host_->stderr_text();
+    host_.emplace(std::move(started->host));
+    client_.emplace(std::move(started->client));
     ASSERT_FALSE(std::filesystem::exists(settings_file()));
   }
 
-  std::filesystem::path settings_file() const {
-    return host_->config_home() / APP_IDENTIFIER / "settings.json";
-  }
+  std::filesystem::path settings_file() const { return settings_file_of(*host_); }
 
   /// Switches screens through the navigation column, as the user does.
   void open_screen(const std::string& label) {

@@ -2,15 +2,9 @@
 // was left saved on its way out, although both screens talk to the settings file at once.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 
-#include "config/app_config.hpp"
-#include "integration/support/control_client.hpp"
-#include "integration/support/host_process.hpp"
+#include "integration/shell/shell_fixture.hpp"
 #include "integration/support/wait.hpp"
 
 namespace dorvale::test_support {
@@ -20,22 +14,6 @@ using platform::Json;
 
 /// A keyword outside ASCII, as the user's contracts are named.
 constexpr const char* KEYWORD = "ABC案件";
-
-/// True once the front end has rendered into its root and the bridge is there.
-constexpr const char* PAGE_RENDERED_SCRIPT = R"js(
-  const root = document.getElementById("root");
-  return root !== null && root.childElementCount > 0 &&
-    typeof window.__NATIVE_BRIDGE__?.core?.invoke === "function";
-)js";
-
-/// Clicks the navigation link "案件設定" and answers whether there was one.
-constexpr const char* OPEN_KEYWORD_SCREEN_SCRIPT = R"js(
-  const link = [...document.querySelectorAll("a.app-shell__nav-link")]
-    .find((candidate) => candidate.textContent === "案件設定");
-  if (!link) return false;
-  link.click();
-  return true;
-)js";
 
 /// The keyword screen's status line once the screen has loaded its settings; null before.
 constexpr const char* KEYWORD_SCREEN_READY_SCRIPT = R"js(
@@ -77,25 +55,12 @@ constexpr const char* REPORT_KEYWORDS_SCRIPT = R"js(
   return { value: select.value, options: [...select.options].map((option) => option.text) };
 )js";
 
-std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return std::move(text).str();
-}
-
 TEST(ScreenSwitchTest, TheReportScreenListsAKeywordAddedJustBeforeTheSwitch) {
-  auto started = HostProcess::start();
+  auto started = start_rendered_host();
   ASSERT_TRUE(started) << started.error().text;
-  HostProcess host = std::move(started).value();
-  auto connected = ControlClient::connect(host);
-  ASSERT_TRUE(connected) << connected.error().text;
-  ControlClient client = std::move(connected).value();
-  const auto rendered = eval_until_equals(client, "main", World::Page, PAGE_RENDERED_SCRIPT, true);
-  ASSERT_TRUE(rendered) << rendered.error().text << "\n" << host.stderr_text();
+  auto& [host, client] = started.value();
 
-  const auto opened = client.eval("main", World::Page, OPEN_KEYWORD_SCREEN_SCRIPT);
+  const auto opened = client.eval("main", World::Page, click_nav_link_script("案件設定"));
   ASSERT_TRUE(opened) << opened.error().text;
   ASSERT_EQ(opened.value(), true);
   const auto ready = eval_until(client, "main", World::Page, KEYWORD_SCREEN_READY_SCRIPT,
@@ -113,8 +78,7 @@ TEST(ScreenSwitchTest, TheReportScreenListsAKeywordAddedJustBeforeTheSwitch) {
   EXPECT_EQ(report.value(),
             (ScriptValue{{"value", KEYWORD}, {"options", ScriptValue::array({KEYWORD})}}));
 
-  const std::filesystem::path settings_file = host.config_home() / APP_IDENTIFIER / "settings.json";
-  const auto text = read_text_file(settings_file);
+  const auto text = read_text_file(settings_file_of(host));
   ASSERT_TRUE(text.has_value()) << "no settings file was written";
   const Json stored = Json::parse(*text, nullptr, false);
   ASSERT_TRUE(stored.is_object()) << *text;

@@ -53,7 +53,7 @@ const char* status_text(int status) {
 }
 
 Response plain(int status) {
-  return {status, "text/plain; charset=utf-8", std::string(status_text(status)) + "\n"};
+  return {status, "text/plain; charset=utf-8", std::string(status_text(status)) + "\n", {}};
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& file) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "integration/support/file_descriptor.hpp"
+#include "integration/support/spawn_helpers.hpp"
 #include "integration/support/temp_dir.hpp"
 
 extern char** environ;
@@ -27,51 +28,6 @@ namespace {
 
 using platform::Error;
 using platform::Result;
-
-Error system_error(const std::string& what, int error_number) {
-  return Error{what + ": " + std::strerror(error_number)};
-}
-
-struct Pipe {
-  FileDescriptor read;
-  FileDescriptor write;
-};
-
-Result<Pipe> make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return system_error("pipe", errno);
-  return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
-}
-
-struct SpawnFileActions {
-  posix_spawn_file_actions_t actions;
-  SpawnFileActions() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions); }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-};
-
-struct SpawnAttributes {
-  posix_spawnattr_t attributes;
-  SpawnAttributes() { posix_spawnattr_init(&attributes); }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-};
-
-/// NUL-terminated copies of texts, in the form that exec wants.
-class CStringArray {
- public:
-  explicit CStringArray(std::vector<std::string> texts) : texts_(std::move(texts)) {
-    for (auto& text : texts_) pointers_.push_back(text.data());
-    pointers_.push_back(nullptr);
-  }
-  char* const* get() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> texts_;
-  std::vector<char*> pointers_;
-};
 
 std::vector<std::string> child_environment(
     const std::map<std::string, std::string>& fixed,
