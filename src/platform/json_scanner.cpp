@@ -3,52 +3,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/utf16_escapes.hpp"
+
 namespace dorvale::platform {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-/// The value of a hexadecimal digit, or -1.
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-/// The code unit of the four hexadecimal digits at the start of `text`, or nothing.
-std::optional<std::uint32_t> code_unit(std::string_view text) {
-  if (text.size() < 4) return std::nullopt;
-  std::uint32_t unit = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const int digit = hex_value(text[i]);
-    if (digit < 0) return std::nullopt;
-    unit = unit << 4 | static_cast<std::uint32_t>(digit);
-  }
-  return unit;
-}
-
-bool is_high_surrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void append_code_point(std::string& out, std::uint32_t code_point) {
-  const auto byte = [&out](std::uint32_t value) { out += static_cast<char>(value); };
-  if (code_point < 0x80) {
-    byte(code_point);
-  } else if (code_point < 0x800) {
-    byte(0xC0 | code_point >> 6);
-    byte(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    byte(0xE0 | code_point >> 12);
-    byte(0x80 | (code_point >> 6 & 0x3F));
-    byte(0x80 | (code_point & 0x3F));
-  } else {
-    byte(0xF0 | code_point >> 18);
-    byte(0x80 | (code_point >> 12 & 0x3F));
-    byte(0x80 | (code_point >> 6 & 0x3F));
-    byte(0x80 | (code_point & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -116,19 +76,19 @@ std::optional<std::string> JsonScanner::read_string() {
         out += '\t';
         break;
       case 'u': {
-        const auto unit = code_unit(text_.substr(at_));
+        const auto unit = hex_code_unit(text_.substr(at_));
         if (!unit) return std::nullopt;
         at_ += 4;
         std::uint32_t code_point = *unit;
         // A high surrogate joins the low surrogate escaped right after it.
         if (is_high_surrogate(*unit) && text_.substr(at_).starts_with("\\u")) {
-          const auto low = code_unit(text_.substr(at_ + 2));
+          const auto low = hex_code_unit(text_.substr(at_ + 2));
           if (low && is_low_surrogate(*low)) {
-            code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+            code_point = combine_surrogates(*unit, *low);
             at_ += 6;
           }
         }
-        append_code_point(out, code_point);
+        append_utf8(out, code_point);
         break;
       }
       default:
@@ -148,7 +108,7 @@ bool JsonScanner::skip_string() {
     if (at_ >= text_.size()) return false;
     const char escaped = text_[at_++];
     if (escaped == 'u') {
-      if (!code_unit(text_.substr(at_))) return false;
+      if (!hex_code_unit(text_.substr(at_))) return false;
       at_ += 4;
     } else if (std::string_view("\"\\/bfnrt").find(escaped) == std::string_view::npos) {
       return false;

@@ -1,6 +1,9 @@
 #include "platform/json_surrogates.hpp"
 
+#include <cstdint>
 #include <optional>
+
+#include "platform/utf16_escapes.hpp"
 
 namespace dorvale::platform {
 namespace {
@@ -11,46 +14,22 @@ constexpr std::string_view REPLACEMENT_BYTES = "\xEF\xBF\xBD";
 constexpr std::size_t ESCAPE_LENGTH = 6;
 constexpr std::size_t ENCODED_SURROGATE_LENGTH = 3;
 
-bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-std::optional<unsigned> hex_digit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-  return std::nullopt;
-}
-
 /// The code unit of the "\uXXXX" escape at `at`, if one begins there.
-std::optional<unsigned> escaped_unit(std::string_view text, std::size_t at) {
+std::optional<std::uint32_t> escaped_unit(std::string_view text, std::size_t at) {
   if (at + ESCAPE_LENGTH > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
     return std::nullopt;
   }
-  unsigned unit = 0;
-  for (std::size_t i = at + 2; i < at + ESCAPE_LENGTH; ++i) {
-    const auto digit = hex_digit(text[i]);
-    if (!digit) return std::nullopt;
-    unit = unit * 16 + *digit;
-  }
-  return unit;
+  return hex_code_unit(text.substr(at + 2));
 }
 
 /// The surrogate that the three bytes at `at` encode, if they encode one.
-std::optional<unsigned> encoded_surrogate(std::string_view text, std::size_t at) {
+std::optional<std::uint32_t> encoded_surrogate(std::string_view text, std::size_t at) {
   if (at + ENCODED_SURROGATE_LENGTH > text.size()) return std::nullopt;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
   if (byte(0) != 0xED || byte(1) < 0xA0 || byte(1) > 0xBF || byte(2) < 0x80 || byte(2) > 0xBF) {
     return std::nullopt;
   }
   return 0xD000u | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-}
-
-void append_supplementary(std::string& out, unsigned high, unsigned low) {
-  const unsigned code_point = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-  out += static_cast<char>(0xF0 | (code_point >> 18));
-  out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-  out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (code_point & 0x3F));
 }
 
 }  // namespace
@@ -64,7 +43,7 @@ std::string replace_lone_surrogates(std::string_view json_text) {
     if (const auto unit = encoded_surrogate(json_text, at)) {
       const auto next = encoded_surrogate(json_text, at + ENCODED_SURROGATE_LENGTH);
       if (is_high_surrogate(*unit) && next && is_low_surrogate(*next)) {
-        append_supplementary(out, *unit, *next);
+        append_utf8(out, combine_surrogates(*unit, *next));
         at += 2 * ENCODED_SURROGATE_LENGTH;
       } else {
         out += REPLACEMENT_BYTES;
