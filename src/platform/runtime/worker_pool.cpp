@@ -24,8 +24,7 @@ struct WorkerPool::Shared {
 };
 
 WorkerPool::WorkerPool(std::size_t max_threads)
-    : shared_(std::make_shared<Shared>(max_threads, std::make_shared<StopControl>())),
-      stop_control_(shared_->stop_control) {}
+    : shared_(std::make_shared<Shared>(max_threads, std::make_shared<StopControl>())) {}
 
 WorkerPool::~WorkerPool() { stop(); }
 
@@ -55,8 +54,10 @@ void WorkerPool::stop() {
   shared_->wake.notify_all();
   // Tasks that never started go here, outside the lock (their replies and senders with them).
   dropped.clear();
-  stop_control_->stop();
+  shared_->stop_control->stop();
 }
+
+StopControl& WorkerPool::stop_control() const { return *shared_->stop_control; }
 
 void WorkerPool::work(const std::shared_ptr<Shared>& shared) {
   bind_stop_control_to_this_thread(shared->stop_control);

@@ -30,14 +30,13 @@ class WorkerPool {
   void stop();
 
   /// What the pool's tasks see of its end.
-  StopControl& stop_control() const { return *stop_control_; }
+  StopControl& stop_control() const;
 
  private:
   struct Shared;
   static void work(const std::shared_ptr<Shared>& shared);
 
   std::shared_ptr<Shared> shared_;
-  std::shared_ptr<StopControl> stop_control_;
 };
 
 }  // namespace dorvale::platform::runtime
