@@ -96,6 +96,11 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
 }
 
 WebWindow::~WebWindow() {
+  disconnect_signals();
+  fail_evaluations("the window closed before the script answered");
+}
+
+void WebWindow::disconnect_signals() {
   message_signal_.disconnect();
   policy_signal_.disconnect();
   load_signal_.disconnect();
@@ -103,7 +108,6 @@ WebWindow::~WebWindow() {
   create_signal_.disconnect();
   terminated_signal_.disconnect();
   delete_signal_.disconnect();
-  fail_evaluations("the window closed before the script answered");
 }
 
 const char* WebWindow::bridge_world() const {
@@ -230,13 +234,7 @@ void WebWindow::drop_reply(std::uint64_t id) {
 void WebWindow::close_now() {
   open_ = false;
   fail_evaluations("the window closed before the script answered");
-  message_signal_.disconnect();
-  policy_signal_.disconnect();
-  load_signal_.disconnect();
-  uri_signal_.disconnect();
-  create_signal_.disconnect();
-  terminated_signal_.disconnect();
-  delete_signal_.disconnect();
+  disconnect_signals();
   gtk_widget_hide(window_.get());
   if (offscreen_) gtk_widget_hide(offscreen_.get());
   visible_ = false;

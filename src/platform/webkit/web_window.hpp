@@ -118,6 +118,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
 
  private:
   GtkWidget* offscreen();
+  /// Stops every signal of the view and the window from reaching this object.
+  void disconnect_signals();
   void fail_evaluations(const std::string& reason);
   void move_view(GtkWidget* from, GtkWidget* to);
   /// Whether the hook lets the top frame go to `url` (true when there is none to tell).
