@@ -272,7 +272,8 @@ TEST_P(WholeFetchTest, FetchesTheDayAndSavesTheReportAndScreenshots) {
   ASSERT_TRUE(card) << card.error().text << "\nhost error stream:\n" << host_->stderr_text();
   // Kept in the test report for the benchmark notes; never checked.
   RecordProperty("fetch_milliseconds", std::to_string(fetch_time.count()));
-  ASSERT_EQ(card->at("panel").at("tone"), "alert--ok") << card->dump();
+  ASSERT_EQ(card->at("panel").at("tone"), "alert--ok")
+      << card->dump() << "\nlogin states: " << in_main_page("return window.loginStates;").dump();
 
   // The service was logged out at first: the timesheet page sent the window to the login page,
   // whose link logged in and led back.

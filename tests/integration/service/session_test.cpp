@@ -45,6 +45,24 @@ TEST_F(ServiceSessionTest, LoginStateFollowsTheWindowFromLoginToTimesheets) {
   ASSERT_TRUE(login_states_become({"logged_out", "logged_in", "logged_in"}));
 }
 
+// The site sends a visitor without the session to its login page from a script in the
+// timesheet page's head. However early a capture looks at that page, and however far WebKit
+// parsed it before the login page took over, it must not read as a timesheet: a fetch would
+// then pick a contract instead of logging in, and meet the login page while waiting for the
+// selection. So the page as sent, read without its scripts, holds no selects.
+TEST_F(ServiceSessionTest, TheTimesheetPageHoldsNoTimesheetForAVisitorWithoutTheSession) {
+  ASSERT_EQ(call("open_crowdworks_login"), ScriptValue({{"resolved", nullptr}}));
+  ASSERT_TRUE(service_page_loaded("/login/"));
+  const std::string read_as_sent = R"js(
+    const response = await fetch("/timesheets", { credentials: "omit", cache: "no-store" });
+    const doc = new DOMParser().parseFromString(await response.text(), "text/html");
+    for (const hidden of doc.querySelectorAll("noscript, template")) hidden.remove();
+    return { title: doc.title, selects: doc.querySelectorAll("select").length };
+  )js";
+  EXPECT_EQ(in_service_window(World::Bridge, read_as_sent),
+            ScriptValue({{"title", "勤怠 | CrowdWorks (imitation)"}, {"selects", 0}}));
+}
+
 TEST_F(ServiceSessionTest, TheWindowIsShownHiddenAndClosedOnRequest) {
   ASSERT_NO_FATAL_FAILURE(log_in(false));
   EXPECT_EQ(service_window_entry().at("visible"), false);

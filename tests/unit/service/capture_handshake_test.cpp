@@ -99,11 +99,14 @@ TEST(CaptureHandshake, CleanUpDropsWhateverSenderTheSlotHoldsByThen) {
   // its clean-up empties the slot, which ends the second capture too.
   const auto app = FakeApp::make();
   const auto window = app->open_service_window();
+  std::promise<void> enter;
+  auto entered = enter.get_future();
   std::promise<void> release;
   auto released = release.get_future().share();
   std::atomic<int> calls = 0;
-  window->on_eval([&calls, released](const std::string&) -> platform::Result<void> {
+  window->on_eval([&calls, &enter, released](const std::string&) -> platform::Result<void> {
     if (++calls > 1) return platform::success();
+    enter.set_value();
     if (released.wait_for(GENEROUS) != std::future_status::ready) {
       return platform::Error{"never released"};
     }
@@ -111,7 +114,10 @@ TEST(CaptureHandshake, CleanUpDropsWhateverSenderTheSlotHoldsByThen) {
   });
 
   auto first = start_capture(app);
-  ASSERT_TRUE(window->wait_for_evals(1));
+  // The second capture starts only once the first one's evaluation is held: the window counts
+  // a script before it evaluates it, so waiting for the count alone would let the second
+  // capture's evaluation come first and be the one held.
+  ASSERT_EQ(entered.wait_for(GENEROUS), std::future_status::ready);
   auto second = start_capture(app);
   ASSERT_TRUE(window->wait_for_evals(2));
   release.set_value();
