@@ -101,11 +101,4 @@ const std::string_view CONFIRM_YES_SCRIPT = R"js(
   return true;
 )js";
 
-const std::string_view RECORD_LOGIN_STATES_SCRIPT = R"js(
-  window.loginStates = [];
-  window.__NATIVE_BRIDGE__.event.on("crowdworks-login-state",
-                                    (name, payload) => window.loginStates.push(payload));
-  return true;
-)js";
-
 }  // namespace dorvale::test_support

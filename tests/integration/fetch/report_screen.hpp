@@ -37,7 +37,4 @@ std::string screenshot_source_script(std::string_view label);
 /// `window.confirmQuestions`.
 extern const std::string_view CONFIRM_YES_SCRIPT;
 
-/// Keeps the payloads of the login-state event in `window.loginStates`, in order.
-extern const std::string_view RECORD_LOGIN_STATES_SCRIPT;
-
 }  // namespace dorvale::test_support

@@ -19,6 +19,7 @@
 #include "integration/support/control_client.hpp"
 #include "integration/support/fixture_server.hpp"
 #include "integration/support/host_process.hpp"
+#include "integration/support/login_states.hpp"
 #include "integration/support/temp_dir.hpp"
 #include "integration/support/wait.hpp"
 #include "lib/app_settings.hpp"
@@ -273,11 +274,11 @@ TEST_P(WholeFetchTest, FetchesTheDayAndSavesTheReportAndScreenshots) {
   // Kept in the test report for the benchmark notes; never checked.
   RecordProperty("fetch_milliseconds", std::to_string(fetch_time.count()));
   ASSERT_EQ(card->at("panel").at("tone"), "alert--ok")
-      << card->dump() << "\nlogin states: " << in_main_page("return window.loginStates;").dump();
+      << card->dump() << "\nlogin states: " << in_main_page(RECORDED_LOGIN_STATES_SCRIPT).dump();
 
   // The service was logged out at first: the timesheet page sent the window to the login page,
   // whose link logged in and led back.
-  EXPECT_EQ(in_main_page("return window.loginStates;"),
+  EXPECT_EQ(in_main_page(RECORDED_LOGIN_STATES_SCRIPT),
             ScriptValue({"logged_in", "logged_out", "logged_in"}));
   EXPECT_EQ(login_state(), "logged_in");
 

@@ -1,5 +1,6 @@
 #include "integration/service/service_fixture.hpp"
 
+#include "integration/support/login_states.hpp"
 #include "integration/support/wait.hpp"
 
 namespace dorvale::test_support {
@@ -22,14 +23,6 @@ constexpr std::string_view CAPTURE_SUMMARY = R"js(
     selectedValues: capture.selectedValues,
     dailyRows: doc.querySelectorAll("#daily-table tbody tr").length,
   };
-)js";
-
-/// Records every payload of the login-state event in the page's `loginStates`.
-constexpr std::string_view LISTEN_TO_LOGIN_STATE = R"js(
-  window.loginStates = [];
-  window.__NATIVE_BRIDGE__.event.on("crowdworks-login-state",
-                                    (name, payload) => window.loginStates.push(payload));
-  return true;
 )js";
 
 }  // namespace
@@ -140,13 +133,13 @@ ScriptValue ServiceTest::in_service_window(World world, const std::string& scrip
 }
 
 void ServiceTest::listen_to_login_state() {
-  const auto listening = client_->eval("main", World::Page, LISTEN_TO_LOGIN_STATE);
+  const auto listening = client_->eval("main", World::Page, RECORD_LOGIN_STATES_SCRIPT);
   ASSERT_TRUE(listening) << listening.error().text;
 }
 
 ::testing::AssertionResult ServiceTest::login_states_become(const ScriptValue& expected) {
   const auto states =
-      eval_until_equals(*client_, "main", World::Page, "return window.loginStates;", expected);
+      eval_until_equals(*client_, "main", World::Page, RECORDED_LOGIN_STATES_SCRIPT, expected);
   if (states) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << states.error().text;
 }

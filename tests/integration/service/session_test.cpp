@@ -5,6 +5,7 @@
 #include <string>
 
 #include "integration/service/service_fixture.hpp"
+#include "integration/support/login_states.hpp"
 #include "integration/support/wait.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 
@@ -115,7 +116,7 @@ TEST_F(ServiceSessionTest, APageOfAnotherHostIsRefusedAndTellsNoState) {
   }
   // The login page of the other host is no page of the service.
   EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
-  EXPECT_EQ(client_->eval("main", World::Page, "return window.loginStates;").value(),
+  EXPECT_EQ(client_->eval("main", World::Page, RECORDED_LOGIN_STATES_SCRIPT).value(),
             ScriptValue::array());
 }
 
