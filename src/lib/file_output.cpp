@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <system_error>
@@ -158,7 +159,7 @@ bool path_exists(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   if (has_nul(path)) return Error{std::string(NUL_IN_PATH)};
   // Opening a named pipe without O_NONBLOCK would wait for a writer.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -168,15 +169,20 @@ Result<std::string> read_file(const std::filesystem::path& path) {
   if (!S_ISREG(info.st_mode)) {
     return os_error(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   }
+  if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return os_error(path, EFBIG);
   std::string bytes;
   char buffer[16384];
   for (;;) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    // One byte past the limit is enough to tell that the file is too large.
+    const std::size_t room = max_bytes - bytes.size();
+    const std::size_t wanted = room < sizeof buffer ? room + 1 : sizeof buffer;
+    const ssize_t count = ::read(file.get(), buffer, wanted);
     if (count < 0) {
       if (errno == EINTR) continue;
       return os_error(path, errno);
     }
     if (count == 0) return bytes;
+    if (static_cast<std::size_t>(count) > room) return os_error(path, EFBIG);
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
 }
@@ -195,14 +201,33 @@ int move_without_replacing(const std::filesystem::path& from, const std::filesys
   return move_by_claiming_the_name(from, to);
 }
 
+Result<std::filesystem::path> move_to_free_name(const std::filesystem::path& from,
+                                                const std::string& name) {
+  if (has_nul(from) || name.find('\0') != std::string::npos) {
+    return Error{std::string(NUL_IN_PATH)};
+  }
+  constexpr int MOST_NAMES_TRIED = 100;
+  for (int number = 1; number <= MOST_NAMES_TRIED; ++number) {
+    const auto to = from.parent_path() / (number == 1 ? name : name + "-" + std::to_string(number));
+    const int error = move_without_replacing(from, to);
+    if (error == 0) return to;
+    if (error != EEXIST) return os_error(from, error);
+  }
+  return os_error(from, EEXIST);
+}
+
 Result<WriteOutcome> write_file_atomically(const std::filesystem::path& path,
                                            std::string_view bytes, ExistingFile existing,
-                                           std::filesystem::perms permissions) {
+                                           std::filesystem::perms permissions, FileMode mode,
+                                           const BeforeMove& before_move) {
   if (has_nul(path)) return Error{std::string(NUL_IN_PATH)};
-  TemporaryFile temporary(path, static_cast<mode_t>(permissions));
+  const auto mode_bits = static_cast<mode_t>(permissions);
+  TemporaryFile temporary(path, mode_bits);
   if (temporary.error() != 0) return os_error(path, temporary.error());
-  // A file that is replaced keeps its permissions, as it did when written in place.
-  if (struct stat old{}; ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (mode == FileMode::Exact) {
+    if (::fchmod(temporary.fd(), mode_bits) != 0) return os_error(path, errno);
+  } else if (struct stat old{}; ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // A file that is replaced keeps its permissions, as it did when written in place.
     (void)::fchmod(temporary.fd(), old.st_mode & 07777);
   }
   if (const int error = write_all(temporary.fd(), bytes); error != 0) {
@@ -210,6 +235,9 @@ Result<WriteOutcome> write_file_atomically(const std::filesystem::path& path,
   }
   if (::fsync(temporary.fd()) != 0) return os_error(path, errno);
   if (const int error = temporary.close(); error != 0) return os_error(path, error);
+  if (before_move) {
+    if (auto ready = before_move(); !ready) return ready.error();
+  }
 
   if (existing == ExistingFile::Replace) {
     if (::rename(temporary.path().c_str(), path.c_str()) != 0) return os_error(path, errno);

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -27,21 +26,13 @@ using dorvale::WriteOutcome;
 using dorvale::platform::Json;
 using dorvale::platform::Result;
 using dorvale::testing::finishes_within;
+using dorvale::testing::names_in;
 using dorvale::testing::read_file;
 using dorvale::testing::SmallFileSystem;
 using dorvale::testing::TemporaryFolder;
 using dorvale::testing::write_file;
 
 constexpr const char* PNG_PREFIX = "data:image/png;base64,";
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 /// Grows a file in `folder` until its file system has no room left.
 void fill_up(const fs::path& folder) {
