@@ -1,6 +1,10 @@
 #include "lib/settings_file.hpp"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <cstdio>
+#include <ctime>
 #include <new>
 #include <optional>
 #include <set>
@@ -15,6 +19,13 @@ namespace dorvale {
 namespace {
 
 using platform::Json;
+
+// The app's own files are a few kilobytes; this leaves room for any template. A larger file is
+// refused unread.
+constexpr std::size_t MAX_FILE_BYTES = std::size_t{16} * 1024 * 1024;
+
+constexpr auto FILE_PERMISSIONS =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 // The record's values nest two levels at most (the keyword list in the array form). Values of
 // the record's keys are built only up to this depth; deeper ones are refused unbuilt.
@@ -107,21 +118,58 @@ void append_bool_member(std::string& out, std::string_view key, bool value) {
   out += value ? "true" : "false";
 }
 
+/// The record stored in the file at `path`, or nothing when the file holds none or cannot be read.
+std::optional<AppSettings> stored_record(const std::filesystem::path& path) {
+  try {
+    const auto text = read_file(path, MAX_FILE_BYTES);
+    if (!text || !is_valid_utf8(*text)) return std::nullopt;
+    const auto value = record_value(*text);
+    if (!value) return std::nullopt;
+    auto settings = app_settings_from_json(*value);
+    if (!settings) return std::nullopt;
+    return std::move(settings).value();
+  } catch (const std::bad_alloc&) {
+    // A record too large to hold in memory is no record either.
+    return std::nullopt;
+  }
+}
+
+/// Whether what has the settings file's name would be lost with a record that no load can give:
+/// a regular file that holds no record (or cannot be read), or a named pipe, socket or device,
+/// which is never opened here. A folder is not: the save fails on it and leaves it. A symbolic
+/// link is not either: the save replaces the link and leaves what it names.
+bool needs_keeping(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) return false;
+  return !S_ISREG(info.st_mode) || !stored_record(path);
+}
+
+/// The name that a kept file gets beside the settings file, with the local time of the save:
+/// "settings.json.unreadable-20261216-153000".
+std::string kept_file_name(const std::filesystem::path& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "";
+  if (::localtime_r(&now, &local) != nullptr) {
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  }
+  return path.filename().string() + ".unreadable-" + stamp;
+}
+
+/// Moves a settings file that no load can read out of the way of a save, under a name of its
+/// own that never replaces an earlier one.
+platform::Result<void> keep_unreadable_file(const std::filesystem::path& path) {
+  if (!needs_keeping(path)) return platform::success();
+  const auto kept = move_to_free_name(path, kept_file_name(path));
+  if (!kept) return kept.error();
+  return platform::success();
+}
+
 }  // namespace
 
 AppSettings read_settings(const std::filesystem::path& path) {
-  try {
-    const auto text = read_file(path);
-    if (!text || !is_valid_utf8(*text)) return default_app_settings();
-    const auto value = record_value(*text);
-    if (!value) return default_app_settings();
-    auto settings = app_settings_from_json(*value);
-    if (!settings) return default_app_settings();
-    return std::move(settings).value();
-  } catch (const std::bad_alloc&) {
-    // A file too large to hold is no record either.
-    return default_app_settings();
-  }
+  return stored_record(path).value_or(default_app_settings());
 }
 
 std::string settings_file_text(const AppSettings& settings) {
@@ -166,8 +214,8 @@ std::string settings_file_text(const AppSettings& settings) {
 platform::Result<void> write_settings(const std::filesystem::path& path,
                                       const AppSettings& settings) {
   const auto written = write_file_atomically(
-      path, settings_file_text(settings), ExistingFile::Replace,
-      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+      path, settings_file_text(settings), ExistingFile::Replace, FILE_PERMISSIONS, FileMode::Exact,
+      [&] { return keep_unreadable_file(path); });
   if (!written) return written.error();
   return platform::success();
 }

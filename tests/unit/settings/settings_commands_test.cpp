@@ -90,11 +90,19 @@ TEST_F(SettingsCommands, OutputFolderOfOneSpaceIsAnsweredUnchanged) {
   EXPECT_EQ(loaded()["outputFolder"], " ");
 }
 
-TEST_F(SettingsCommands, UnreadableFileLoadsAsDefaultsAndIsLeftAlone) {
+TEST_F(SettingsCommands, UnreadableFileLoadsAsDefaultsAndIsKeptBySave) {
   std::filesystem::create_directories(settings_folder());
   write_file(settings_file(), "{broken");
   EXPECT_EQ(loaded()["commonTemplate"], default_app_settings().common_template);
   EXPECT_EQ(read_file(settings_file()), "{broken");
+
+  ASSERT_TRUE(save_settings(app_, some_settings()).ok());
+  const auto names = dorvale::testing::names_in(settings_folder());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "settings.json");
+  EXPECT_TRUE(names[1].starts_with("settings.json.unreadable-")) << names[1];
+  EXPECT_EQ(read_file(settings_folder() / names[1]), "{broken");
+  EXPECT_EQ(loaded(), dorvale::app_settings_to_json(some_settings()));
 }
 
 TEST_F(SettingsCommands, FoldersFollowTheEnvironmentOfEachCall) {

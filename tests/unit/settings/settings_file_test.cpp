@@ -1,13 +1,22 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/settings_file.hpp"
 #include "unit/settings/test_files.hpp"
@@ -19,7 +28,9 @@ using dorvale::default_app_settings;
 using dorvale::read_settings;
 using dorvale::settings_file_text;
 using dorvale::write_settings;
+using dorvale::testing::bytes_read_so_far;
 using dorvale::testing::finishes_within;
+using dorvale::testing::names_in;
 using dorvale::testing::read_file;
 using dorvale::testing::TemporaryFolder;
 using dorvale::testing::write_file;
@@ -45,6 +56,15 @@ AppSettings stored_record() {
 class SettingsFile : public ::testing::Test {
  protected:
   std::filesystem::path file() const { return folder_.path() / "settings.json"; }
+
+  /// The names of the copies kept beside the settings file.
+  std::vector<std::string> kept_copies() const {
+    std::vector<std::string> kept;
+    for (const auto& name : names_in(folder_.path())) {
+      if (name.starts_with("settings.json.unreadable-")) kept.push_back(name);
+    }
+    return kept;
+  }
 
   TemporaryFolder folder_;
 };
@@ -142,6 +162,236 @@ TEST_F(SettingsFile, NamedPipeGivesTheDefaultsWithoutWaitingForAWriter) {
       finishes_within(std::chrono::seconds(1), {file()}, [&] { read = read_settings(file()); }));
   EXPECT_EQ(read, default_app_settings());
   EXPECT_TRUE(std::filesystem::is_fifo(file()));
+}
+
+constexpr std::size_t SIZE_LIMIT = std::size_t{16} * 1024 * 1024;
+
+/// The stored record's file text padded with JSON white space to `size` bytes.
+std::string stored_record_of_size(std::size_t size) {
+  std::string text = settings_file_text(stored_record());
+  text.resize(size, ' ');
+  return text;
+}
+
+TEST_F(SettingsFile, FileAtTheSizeLimitLoads) {
+  write_file(file(), stored_record_of_size(SIZE_LIMIT));
+  EXPECT_EQ(read_settings(file()), stored_record());
+}
+
+AppSettings another_record() {
+  AppSettings settings = stored_record();
+  settings.project_keywords = {"B社", "C社"};
+  settings.details_draft = "次の下書き";
+  return settings;
+}
+
+struct UnreadableCase {
+  const char* name;
+  std::string bytes;
+  std::uintmax_t sparse_size = 0;  // when not 0, the file is this long, holes after the bytes
+};
+
+// Files that load as the defaults: a save keeps them aside once and then writes the record.
+class SettingsFileKeptOnSave : public SettingsFile,
+                               public ::testing::WithParamInterface<UnreadableCase> {
+ protected:
+  void make_old_file() const {
+    write_file(file(), GetParam().bytes);
+    if (GetParam().sparse_size != 0) {
+      std::filesystem::resize_file(file(), GetParam().sparse_size);
+    }
+  }
+  std::uintmax_t old_size() const {
+    return GetParam().sparse_size != 0 ? GetParam().sparse_size : GetParam().bytes.size();
+  }
+};
+
+TEST_P(SettingsFileKeptOnSave, SaveKeepsTheOldBytesUnderAKeptNameOnce) {
+  make_old_file();
+  const auto read_before = bytes_read_so_far();
+  EXPECT_EQ(read_settings(file()), default_app_settings());
+  ASSERT_TRUE(write_settings(file(), stored_record()).ok());
+  const auto read_after = bytes_read_so_far();
+  // Files over the size limit are refused by their size, unread; the others are small.
+  if (read_before && read_after) {
+    EXPECT_LT(*read_after - *read_before, 64u * 1024);
+  }
+
+  const auto kept = kept_copies();
+  ASSERT_EQ(kept.size(), 1u) << "folder holds "
+                             << ::testing::PrintToString(names_in(folder_.path()));
+  EXPECT_TRUE(std::regex_match(kept[0], std::regex(R"(settings\.json\.unreadable-\d{8}-\d{6})")))
+      << kept[0];
+  EXPECT_EQ(std::filesystem::file_size(folder_.path() / kept[0]), old_size());
+  if (GetParam().sparse_size == 0) {
+    EXPECT_EQ(read_file(folder_.path() / kept[0]), GetParam().bytes);
+  }
+  EXPECT_EQ(read_file(file()), settings_file_text(stored_record()));
+
+  // The file reads well now: the next save replaces it with no second copy.
+  ASSERT_TRUE(write_settings(file(), another_record()).ok());
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"settings.json", kept[0]}));
+  EXPECT_EQ(read_settings(file()), another_record());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileKeptOnSave,
+    ::testing::Values(
+        UnreadableCase{"ByteOrderMark", std::string("\xEF\xBB\xBF{") + REQUIRED_MEMBERS + "}"},
+        UnreadableCase{"TextForBoolean", record_with(R"("showFetchWindow": "false")")},
+        UnreadableCase{"TrailingComma", std::string("{") + REQUIRED_MEMBERS + ",\n}"},
+        UnreadableCase{"InvalidUtf8InText", record_with("\"screenshotFolder\": \"\xC3\x28\"")},
+        UnreadableCase{"KeyGivenTwice", record_with(R"("detailsDraft": "d")")},
+        UnreadableCase{"NotJson", "{broken"}, UnreadableCase{"Empty", ""},
+        UnreadableCase{"RecordOneByteOverTheSizeLimit", stored_record_of_size(SIZE_LIMIT + 1)},
+        UnreadableCase{"SparseTwoGiB", "{", std::uintmax_t{2} << 30}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SettingsFile, SaveOverAGoodFileKeepsNoCopy) {
+  write_file(file(), std::string("{\"old\": true,\n  ") + REQUIRED_MEMBERS + "\n}");
+  ASSERT_TRUE(write_settings(file(), another_record()).ok());
+  EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{"settings.json"});
+}
+
+std::string local_time_stamp(std::time_t time) {
+  std::tm local{};
+  ::localtime_r(&time, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return stamp;
+}
+
+TEST_F(SettingsFile, KeptNameTakenAlreadyIsNotReplaced) {
+  // Earlier copies hold every name the save can choose from its time during the next minute.
+  const std::time_t start = std::time(nullptr);
+  std::vector<std::string> earlier;
+  for (std::time_t t = start; t <= start + 60; ++t) {
+    earlier.push_back("settings.json.unreadable-" + local_time_stamp(t));
+    write_file(folder_.path() / earlier.back(), "earlier copy");
+  }
+  write_file(file(), "{broken");
+  ASSERT_TRUE(write_settings(file(), stored_record()).ok());
+  ASSERT_LT(std::time(nullptr), start + 60) << "the save took a minute";
+
+  for (const auto& name : earlier) EXPECT_EQ(read_file(folder_.path() / name), "earlier copy");
+  const auto kept = kept_copies();
+  ASSERT_EQ(kept.size(), earlier.size() + 1);
+  std::vector<std::string> new_names;
+  for (const auto& name : kept) {
+    if (std::find(earlier.begin(), earlier.end(), name) == earlier.end()) new_names.push_back(name);
+  }
+  ASSERT_EQ(new_names.size(), 1u);
+  EXPECT_TRUE(new_names[0].ends_with("-2")) << new_names[0];
+  EXPECT_EQ(read_file(folder_.path() / new_names[0]), "{broken");
+}
+
+TEST_F(SettingsFile, FailedMoveAsideFailsTheSaveAndLeavesTheFile) {
+  // The kept name would be longer than a file name can be.
+  const auto long_file = folder_.path() / (std::string(240, 's') + ".json");
+  write_file(long_file, "{broken");
+  const auto written = write_settings(long_file, stored_record());
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().text, long_file.string() + ": File name too long");
+  EXPECT_EQ(read_file(long_file), "{broken");
+  EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{long_file.filename().string()});
+}
+
+struct ModeCase {
+  const char* name;
+  std::filesystem::perms old_mode;
+};
+
+class SettingsFileMode : public SettingsFile, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(SettingsFileMode, SavedFileIsTheOwnersOnly) {
+  write_file(file(), settings_file_text(stored_record()));
+  std::filesystem::permissions(file(), GetParam().old_mode);
+  ASSERT_TRUE(write_settings(file(), another_record()).ok());
+  EXPECT_EQ(std::filesystem::status(file()).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(read_file(file()), settings_file_text(another_record()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsFileMode,
+                         ::testing::Values(ModeCase{"EveryoneReads", std::filesystem::perms(0644)},
+                                           ModeCase{"NobodyReads", std::filesystem::perms::none},
+                                           ModeCase{"GroupWrites", std::filesystem::perms(0660)}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+/// Runs `work` as an ordinary user, for whom permissions hold: in a child process that gives up
+/// root first when the test runs as root. Its answer, or nothing when root cannot be given up.
+std::optional<bool> as_ordinary_user(const std::function<bool()>& work) {
+  if (::geteuid() != 0) return work();
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    constexpr uid_t NOBODY = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
+      ::_exit(2);
+    }
+    ::_exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) {
+    return std::nullopt;
+  }
+  return WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SettingsFile, FileTheUserCannotOpenIsKeptAndTheSavedOneReadsBack) {
+  // A good record, but nobody may read it.
+  write_file(file(), settings_file_text(stored_record()));
+  std::filesystem::permissions(file(), std::filesystem::perms::none);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(folder_.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
+  }
+  const auto done = as_ordinary_user([&] {
+    return read_settings(file()) == default_app_settings() &&
+           write_settings(file(), another_record()).ok() &&
+           read_settings(file()) == another_record();
+  });
+  if (!done) GTEST_SKIP() << "cannot run as an ordinary user here";
+  EXPECT_TRUE(*done) << "as an ordinary user, the save was not read back";
+
+  const auto kept = kept_copies();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(std::filesystem::status(folder_.path() / kept[0]).permissions(),
+            std::filesystem::perms::none);
+  EXPECT_EQ(read_file(folder_.path() / kept[0]), settings_file_text(stored_record()));
+  EXPECT_EQ(read_file(file()), settings_file_text(another_record()));
+}
+
+TEST_F(SettingsFile, NamedPipeIsKeptWithoutWaitingForAWriter) {
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  bool saved = false;
+  EXPECT_TRUE(finishes_within(std::chrono::seconds(1), {file()},
+                              [&] { saved = write_settings(file(), stored_record()).ok(); }));
+  ASSERT_TRUE(saved);
+  const auto kept = kept_copies();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_fifo(folder_.path() / kept[0]));
+  EXPECT_EQ(read_file(file()), settings_file_text(stored_record()));
+}
+
+TEST_F(SettingsFile, FolderInPlaceFailsTheSaveAndStays) {
+  std::filesystem::create_directory(file());
+  write_file(file() / "inside", "kept");
+  const auto written = write_settings(file(), stored_record());
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().text, file().string() + ": Is a directory");
+  EXPECT_EQ(names_in(folder_.path()), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(read_file(file() / "inside"), "kept");
+}
+
+TEST_F(SettingsFile, LinkToAnUnreadableFileIsReplacedAndWhatItNamesIsLeft) {
+  write_file(folder_.path() / "elsewhere.json", "{broken");
+  std::filesystem::create_symlink("elsewhere.json", file());
+  ASSERT_TRUE(write_settings(file(), stored_record()).ok());
+  EXPECT_FALSE(std::filesystem::is_symlink(file()));
+  EXPECT_EQ(read_file(file()), settings_file_text(stored_record()));
+  EXPECT_EQ(read_file(folder_.path() / "elsewhere.json"), "{broken");
+  EXPECT_TRUE(kept_copies().empty());
 }
 
 TEST(SettingsFileText, DefaultsWithEmptyKeywordList) {
