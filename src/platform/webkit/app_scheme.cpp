@@ -1,7 +1,5 @@
 #include "platform/webkit/app_scheme.hpp"
 
-#include <libsoup/soup.h>
-
 #include <utility>
 
 #include "platform/gobject_ptr.hpp"
@@ -14,6 +12,19 @@ struct SchemeAssets {
   std::shared_ptr<const AssetProvider> assets;
 };
 
+/// The mark of a web view whose pages may load the application's files.
+constexpr const char* kAdmittedKey = "dorvale-app-pages";
+
+bool admitted(WebKitWebView* view) {
+  return view != nullptr && g_object_get_data(G_OBJECT(view), kAdmittedKey) != nullptr;
+}
+
+void refuse(WebKitURISchemeRequest* request) {
+  const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                                            "the application's files are not for this page"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
 void respond(WebKitURISchemeRequest* request, unsigned status, const char* reason,
              const std::string& content_type, std::string body) {
   const auto size = static_cast<gint64>(body.size());
@@ -22,13 +33,14 @@ void respond(WebKitURISchemeRequest* request, unsigned status, const char* reaso
   const auto response = adopt(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), status, reason);
   webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer user_data) {
+  if (!admitted(webkit_uri_scheme_request_get_web_view(request))) {
+    refuse(request);
+    return;
+  }
   const auto& assets = *static_cast<SchemeAssets*>(user_data)->assets;
   const auto key = asset_key_for(webkit_uri_scheme_request_get_uri(request));
   auto content = key ? assets.get(*key) : std::nullopt;
@@ -40,6 +52,10 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
 }
 
 }  // namespace
+
+void admit_app_pages(WebKitWebView* view) {
+  g_object_set_data(G_OBJECT(view), kAdmittedKey, GINT_TO_POINTER(1));
+}
 
 std::optional<std::string> asset_key_for(std::string_view uri) {
   GError* raw_error = nullptr;

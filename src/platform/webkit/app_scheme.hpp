@@ -15,9 +15,15 @@ namespace dorvale::platform::webkit {
 /// none for any other host or scheme.
 std::optional<std::string> asset_key_for(std::string_view uri);
 
-/// Serves the application scheme from the assets on this context. The scheme is secure and
-/// CORS-enabled, and every answer allows any origin, so that module scripts and style sheets
-/// loaded with `crossorigin` work. A missing file answers 404.
+/// Serves the application scheme from the assets on this context, to the web views let in with
+/// `admit_app_pages` only: a request from any other view fails, so no outside page reads the
+/// application's files, whether by a fetch, a script, a style sheet or a frame. The scheme is
+/// secure and CORS-enabled; no answer allows another origin to read it (the application's page
+/// loads its own module script and style sheet as requests of its own origin). A missing file
+/// answers 404.
 void register_app_scheme(WebKitWebContext* context, std::shared_ptr<const AssetProvider> assets);
+
+/// Lets the pages of `view` load the application's files: for the views that show its pages.
+void admit_app_pages(WebKitWebView* view);
 
 }  // namespace dorvale::platform::webkit

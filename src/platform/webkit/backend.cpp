@@ -80,8 +80,7 @@ Backend::~Backend() {
     entry.window->close_now();
   }
   windows_.clear();
-  for (auto& [key, popup] : popups_) popup->close_now();
-  popups_.clear();
+  for (const auto& popup : popups_.take_all()) popup->close_now();
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
   core_->take_workers().reset();
   plugins_.clear();
@@ -169,6 +168,8 @@ Result<WindowPtr> Backend::create_window(WindowSpec spec) {
   auto handle = std::make_shared<WindowHandle>(spec.label, main_, window);
   windows_.emplace(spec.label, Entry{window, handle});
   core_->register_window(spec.label, handle);
+  // Only the windows of the application's pages may load its files.
+  if (app_page) admit_app_pages(window->view());
   if (auto loaded = window->load(url); !loaded) return loaded.error();
   return WindowPtr(handle);
 }
@@ -215,6 +216,8 @@ void Backend::destroy_window(WebWindow& window) {
   core_->unregister_window(removed.window->label());
   removed.handle->mark_closed();
   removed.window->close_now();
+  // The pop-ups of its pages go with it.
+  close_popups_of(removed.window->label());
   // The GTK and WebKit objects go on a later turn of the loop: this may run inside one of the
   // window's own signal handlers.
   main_->post([doomed = std::move(removed.window)]() mutable { doomed.reset(); });
@@ -222,22 +225,37 @@ void Backend::destroy_window(WebWindow& window) {
 }
 
 WebKitWebView* Backend::open_popup(WebKitWebView* opener) {
-  if (ending_) return nullptr;
-  auto popup = std::make_unique<PopupWindow>(static_cast<PopupHost&>(*this), opener);
+  // Past the limit a page's request for another window is refused without a word.
+  if (ending_ || !popups_.has_room()) return nullptr;
+  const std::string* owner = popup_owner(opener);
+  if (owner == nullptr) return nullptr;
+  auto popup = std::make_unique<PopupWindow>(static_cast<PopupHost&>(*this), opener,
+                                             context_.config.dev_server_url);
   WebKitWebView* view = popup->view();
-  popups_.emplace(popup.get(), std::move(popup));
+  popups_.add(std::move(popup), *owner);
   return view;
 }
 
+const std::string* Backend::popup_owner(WebKitWebView* opener) const {
+  for (const auto& [label, entry] : windows_) {
+    if (entry.window->view() == opener) return &label;
+  }
+  return popups_.owner_where([&](const PopupWindow& popup) { return popup.view() == opener; });
+}
+
 void Backend::close_popup(PopupWindow& popup) {
-  const auto found = popups_.find(&popup);
-  if (found == popups_.end()) return;
-  std::unique_ptr<PopupWindow> removed = std::move(found->second);
-  popups_.erase(found);
-  removed->close_now();
-  // Its GTK and WebKit objects go on a later turn of the loop: this runs inside one of its
-  // own signal handlers. The posted job owns it, so it goes with the job if that never runs.
-  main_->post([doomed = std::move(removed)]() mutable { doomed.reset(); });
+  if (auto removed = popups_.take(popup)) dispose_popup(std::move(removed));
+}
+
+void Backend::close_popups_of(std::string_view label) {
+  for (auto& popup : popups_.take_owned_by(label)) dispose_popup(std::move(popup));
+}
+
+void Backend::dispose_popup(std::unique_ptr<PopupWindow> popup) {
+  popup->close_now();
+  // This may run inside one of its own signal handlers. The posted job owns it, so it goes
+  // with the job if that never runs.
+  main_->post([doomed = std::move(popup)]() mutable { doomed.reset(); });
 }
 
 Responder Backend::responder_for(WebWindow& window, ScriptReply reply) {

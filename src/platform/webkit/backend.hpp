@@ -14,6 +14,7 @@
 #include "platform/webkit/app_core.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 #include "platform/webkit/main_thread.hpp"
+#include "platform/webkit/popup_roster.hpp"
 #include "platform/webkit/popup_window.hpp"
 #include "platform/webkit/web_window.hpp"
 #include "platform/webkit/window_handle.hpp"
@@ -63,6 +64,13 @@ class Backend final : public App, private WindowOwner, private PopupHost {
   void destroy_window(WebWindow& window) override;
   WebKitWebView* open_popup(WebKitWebView* opener) override;
   void close_popup(PopupWindow& popup) override;
+  /// The label of the window that a pop-up opened by `opener`'s page belongs to: the window of
+  /// that view, or the window its pop-up belongs to; null for any other view.
+  const std::string* popup_owner(WebKitWebView* opener) const;
+  /// Closes every pop-up of the window `label`, the pop-ups of its pop-ups included.
+  void close_popups_of(std::string_view label);
+  /// Hides `popup` at once and lets its GTK and WebKit objects go on a later turn of the loop.
+  void dispose_popup(std::unique_ptr<PopupWindow> popup);
 
   Responder responder_for(WebWindow& window, ScriptReply reply);
   void route(WebWindow& window, CommandCall call, const Responder& responder);
@@ -82,7 +90,7 @@ class Backend final : public App, private WindowOwner, private PopupHost {
   GObjectPtr<WebKitWebContext> web_context_;
   SignalConnection download_signal_;
   std::map<std::string, Entry, std::less<>> windows_;
-  std::map<const PopupWindow*, std::unique_ptr<PopupWindow>> popups_;
+  PopupRoster<PopupWindow> popups_;
   bool ending_ = false;
 };
 

@@ -2,7 +2,10 @@
 
 #include <libsoup/soup.h>
 
+#include <optional>
 #include <string>
+
+#include "platform/webkit/bridge_protocol.hpp"
 
 namespace dorvale::platform::webkit {
 namespace {
@@ -33,6 +36,22 @@ void cancel_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
 }
 
+gboolean print_nothing(WebKitWebView*, WebKitPrintOperation*, gpointer) {
+  return TRUE;  // handled: the default handler, which shows the print dialog, never runs
+}
+
+/// The scheme of `uri` (before its first ":"), or nothing when it has none.
+std::optional<std::string_view> scheme_of(std::string_view uri) {
+  const auto colon = uri.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  const auto scheme = uri.substr(0, colon);
+  if (!g_ascii_isalpha(scheme.front())) return std::nullopt;
+  for (const char c : scheme) {
+    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  return scheme;
+}
+
 }  // namespace
 
 bool is_attachment(std::string_view content_disposition) {
@@ -57,6 +76,21 @@ void decide_response(WebKitResponsePolicyDecision* decision) {
 
 SignalConnection refuse_downloads(WebKitWebContext* context) {
   return SignalConnection(context, "download-started", G_CALLBACK(&cancel_download), nullptr);
+}
+
+SignalConnection refuse_printing(WebKitWebView* view) {
+  return SignalConnection(view, "print", G_CALLBACK(&print_nothing), nullptr);
+}
+
+bool leads_to_app_pages(std::string_view uri, std::string_view dev_server_url) {
+  auto scheme = scheme_of(uri);
+  if (scheme && equals_ignoring_case(*scheme, "blob")) {
+    // A blob: URL belongs to the origin that follows its scheme.
+    uri.remove_prefix(scheme->size() + 1);
+    scheme = scheme_of(uri);
+  }
+  if (scheme && equals_ignoring_case(*scheme, kAppScheme)) return true;
+  return is_local_page(uri, dev_server_url);
 }
 
 }  // namespace dorvale::platform::webkit

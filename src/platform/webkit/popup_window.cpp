@@ -1,5 +1,7 @@
 #include "platform/webkit/popup_window.hpp"
 
+#include <utility>
+
 #include "platform/webkit/content_policy.hpp"
 
 namespace dorvale::platform::webkit {
@@ -11,8 +13,9 @@ constexpr int kDefaultHeight = 600;
 
 }  // namespace
 
-PopupWindow::PopupWindow(PopupHost& host, WebKitWebView* opener)
+PopupWindow::PopupWindow(PopupHost& host, WebKitWebView* opener, std::string dev_server_url)
     : host_(host),
+      dev_server_url_(std::move(dev_server_url)),
       // A content manager of its own, with nothing in it: no bridge reaches this page.
       content_(adopt(webkit_user_content_manager_new())),
       view_(retain_sink(
@@ -30,6 +33,7 @@ PopupWindow::PopupWindow(PopupHost& host, WebKitWebView* opener)
       SignalConnection(view_.get(), "notify::title", G_CALLBACK(&PopupWindow::on_title), this);
   delete_signal_ =
       SignalConnection(window_.get(), "delete-event", G_CALLBACK(&PopupWindow::on_delete), this);
+  print_signal_ = refuse_printing(view_.get());
   gtk_window_set_default_size(GTK_WINDOW(window_.get()), kDefaultWidth, kDefaultHeight);
   gtk_widget_show(GTK_WIDGET(view_.get()));
   gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_.get()));
@@ -72,9 +76,20 @@ GtkWidget* PopupWindow::on_create(WebKitWebView* view, WebKitNavigationAction*, 
 }
 
 gboolean PopupWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                       WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+                                       WebKitPolicyDecisionType type, gpointer self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    return TRUE;
+  }
+  // Navigations of every frame, and the windows its pages open, pass here.
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (target == nullptr ||
+      !leads_to_app_pages(target, static_cast<PopupWindow*>(self)->dev_server_url_)) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "platform/gobject_ptr.hpp"
 #include "platform/webkit/toplevel_ptr.hpp"
 
@@ -24,11 +26,14 @@ class PopupHost {
 };
 
 /// A plain browser window that a page opened (`window.open`, a link with a target): the
-/// opener's web context and cookies, no bridge, no commands, no downloads. It shows itself
-/// when WebKit says it is ready and goes when its page or the user closes it. Main thread only.
+/// opener's web context and cookies, no bridge, no commands, no downloads, no printing, and
+/// none of the application's own pages in any frame. It shows itself when WebKit says it is
+/// ready and goes when its page or the user closes it. Main thread only.
 class PopupWindow {
  public:
-  PopupWindow(PopupHost& host, WebKitWebView* opener);
+  /// `dev_server_url`: where the application's pages come from in a development build (empty
+  /// otherwise).
+  PopupWindow(PopupHost& host, WebKitWebView* opener, std::string dev_server_url);
   ~PopupWindow();
   PopupWindow(const PopupWindow&) = delete;
   PopupWindow& operator=(const PopupWindow&) = delete;
@@ -49,6 +54,7 @@ class PopupWindow {
   void disconnect();
 
   PopupHost& host_;
+  std::string dev_server_url_;
   GObjectPtr<WebKitUserContentManager> content_;
   GObjectPtr<WebKitWebView> view_;
   ToplevelPtr window_;
@@ -59,6 +65,9 @@ class PopupWindow {
   SignalConnection policy_signal_;
   SignalConnection title_signal_;
   SignalConnection delete_signal_;
+  /// Refuses the page's print requests for as long as this object lives, also while the window
+  /// is closing (the handler reaches nothing of this object).
+  SignalConnection print_signal_;
 };
 
 }  // namespace dorvale::platform::webkit

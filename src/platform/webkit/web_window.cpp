@@ -62,6 +62,7 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
   create_signal_ = SignalConnection(view_.get(), "create", G_CALLBACK(&WebWindow::on_create), this);
   terminated_signal_ = SignalConnection(view_.get(), "web-process-terminated",
                                         G_CALLBACK(&WebWindow::on_web_process_terminated), this);
+  print_signal_ = refuse_printing(view_.get());
 
   if (content_kind_ == WindowContent::AppPages) {
     // A URL or file dropped on the view would replace the application's page.
@@ -270,9 +271,9 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      const bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION
-                               ? window.allows_navigation(target)
-                               : window.content_kind_ == WindowContent::OutsidePages;
+      const bool allowed = window.allows_navigation(target) &&
+                           (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+                            window.content_kind_ == WindowContent::OutsidePages);
       if (allowed) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -282,7 +283,10 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
 }
 
 bool WebWindow::allows_navigation(const char* uri) const {
-  if (content_kind_ == WindowContent::OutsidePages) return true;
+  if (content_kind_ == WindowContent::OutsidePages) {
+    // The application's own pages live in its own windows only.
+    return uri == nullptr || !leads_to_app_pages(uri, dev_server_url_);
+  }
   return uri != nullptr && is_local_page(uri, dev_server_url_);
 }
 

@@ -48,12 +48,12 @@ enum class WindowContent {
   /// dropped on the view, and no page opens a window.
   AppPages,
   /// Outside pages: the bridge lives in a script world of its own; a page that opens a window
-  /// gets a plain pop-up window.
+  /// gets a plain pop-up window; no frame goes to the application's own pages.
   OutsidePages,
 };
 
 /// The GTK and WebKit side of one web-view window. Main thread only. No window downloads:
-/// responses that cannot be shown in place are refused.
+/// responses that cannot be shown in place are refused; no page prints.
 ///
 /// A visible window's web view sits in its GtkWindow. A hidden window's web view sits in a
 /// shown GtkOffscreenWindow of the same size, where it keeps loading, running scripts and
@@ -177,6 +177,9 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   SignalConnection create_signal_;
   SignalConnection terminated_signal_;
   SignalConnection delete_signal_;
+  /// Refuses the pages' print requests for as long as this object lives, also while the window
+  /// is closing (the handler reaches nothing of this object).
+  SignalConnection print_signal_;
 };
 
 }  // namespace dorvale::platform::webkit

@@ -1,5 +1,7 @@
-// What the service's pages can and cannot do through the service window: they download
-// nothing, their frames tell no login state, and the windows they open are plain pop-ups.
+// What the service's pages can and cannot do through the service window: they download and
+// print nothing, their frames tell no login state, the windows they open are plain pop-ups, a
+// few at a time, that go with the service window, and the application's own pages neither load
+// there nor are read from there.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,6 +18,11 @@ namespace dorvale::test_support {
 namespace {
 
 using platform::Json;
+
+constexpr const char* MAIN_WINDOW_TITLE = "Dorvale";
+constexpr const char* POPUP_TITLE = "ポップアップ (imitation)";
+/// How long one look into a window may take: a page held up by a modal dialog never answers.
+constexpr auto ONE_TRY = std::chrono::seconds(3);
 
 /// Adds a frame with `src` to the service page and answers once the frame has loaded.
 std::string add_frame_script(const std::string& src) {
@@ -104,17 +111,40 @@ TEST_F(ServiceDownloadTest, NoPageOfTheHiddenWindowWritesIntoTheDownloadFolder) 
 
 class ServiceWindowContentTest : public ServiceTest {
  protected:
+  /// The host's windows shown on the display, with the titles they have.
+  std::vector<TopLevelWindow> shown_windows() {
+    std::vector<TopLevelWindow> shown;
+    const auto windows = top_level_windows();
+    if (!windows) return shown;
+    for (const auto& window : windows.value()) {
+      if (window.viewable && window.pid == host_->pid()) shown.push_back(window);
+    }
+    return shown;
+  }
+
+  /// The titles of the host's shown windows other than the main window.
+  std::vector<std::string> titles_besides_main() {
+    std::vector<std::string> titles;
+    for (const auto& window : shown_windows()) {
+      if (window.title != MAIN_WINDOW_TITLE) titles.push_back(window.title);
+    }
+    return titles;
+  }
+
+  /// The shown pop-up windows with the imitation site's pop-up page.
+  std::vector<TopLevelWindow> shown_popups() {
+    std::vector<TopLevelWindow> popups;
+    for (const auto& window : shown_windows()) {
+      if (window.title == POPUP_TITLE) popups.push_back(window);
+    }
+    return popups;
+  }
+
   /// The pop-up window with the imitation site's pop-up page, when one is shown.
   std::optional<TopLevelWindow> shown_popup() {
-    const auto windows = top_level_windows();
-    if (!windows) return std::nullopt;
-    for (const auto& window : windows.value()) {
-      if (window.viewable && window.pid == host_->pid() &&
-          window.title == "ポップアップ (imitation)") {
-        return window;
-      }
-    }
-    return std::nullopt;
+    const auto popups = shown_popups();
+    if (popups.empty()) return std::nullopt;
+    return popups.front();
   }
 
   /// Opens the pop-up page from the service page and waits until it has loaded and shows.
@@ -194,6 +224,197 @@ TEST_F(ServiceWindowContentTest, APopupOpensAsAPlainWindowAndCloses) {
 
   // The application goes on.
   EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
+}
+
+TEST_F(ServiceWindowContentTest, NoPagePrintsAndTheApplicationClosesAfterwards) {
+  ASSERT_NO_FATAL_FAILURE(log_in(false));
+  ASSERT_NO_FATAL_FAILURE(open_popup());
+  const std::vector<std::string> popup_only = {POPUP_TITLE};
+  ASSERT_EQ(titles_besides_main(), popup_only);
+
+  struct Case {
+    const char* page;
+    std::string window;
+    World world;
+    std::string print;
+  };
+  const Case cases[] = {
+      {"the hidden service page", std::string(SERVICE_WINDOW), World::Page, "print()"},
+      {"a pop-up", std::string(SERVICE_WINDOW), World::Bridge, "window.popup.print()"},
+      {"the main page", "main", World::Page, "print()"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    // The page asks from a timer of its own, with no click of the user's, and notes when the
+    // request has come back.
+    const auto asked = client_->eval(c.window, c.world,
+                                     "const mark = " + Json(c.page).dump() + ";\n" +
+                                         "setTimeout(() => { " + c.print +
+                                         "; document.body.dataset.printed = mark; }, 0);\n"
+                                         "return true;");
+    ASSERT_TRUE(asked) << asked.error().text
+                       << "; shown: " << ::testing::PrintToString(titles_besides_main());
+    std::vector<std::string> shown;
+    ScriptValue printed;
+    ASSERT_TRUE(wait_until([&] {
+      shown = titles_besides_main();
+      if (shown != popup_only) return true;  // a dialog came up
+      const auto value = client_->eval(c.window, c.world,
+                                       "return document.body.dataset.printed ?? null;", ONE_TRY);
+      printed = value ? value.value() : ScriptValue(value.error().text);
+      return printed == c.page;
+    })) << "last seen: "
+        << printed.dump();
+    EXPECT_EQ(shown, popup_only);
+    EXPECT_EQ(printed, c.page);
+  }
+
+  // The user closes the application with the main window's close button.
+  std::optional<TopLevelWindow> main_window;
+  for (const auto& window : shown_windows()) {
+    if (window.title == MAIN_WINDOW_TITLE) main_window = window;
+  }
+  ASSERT_TRUE(main_window.has_value());
+  ASSERT_TRUE(request_close(*main_window));
+  const auto status = host_->wait_for_exit(WINDOW_DEADLINE);
+  ASSERT_TRUE(status.has_value()) << "the host still runs after the close request";
+  EXPECT_EQ(status->code, std::optional(0)) << status->describe() << "\n" << host_->stderr_text();
+}
+
+/// Asks for `count` pop-ups of the site at once, each of its own name, and answers which the
+/// page got (the evaluation carries a user gesture, as a click would).
+std::string open_popups_script(int count, const std::string& names) {
+  return "const count = " + std::to_string(count) + ", names = " + Json(names).dump() +
+         ";\n"
+         "const opened = [];\n"
+         "for (let i = 0; i < count; i++) {\n"
+         "  opened.push(window.open('/popup/?' + names + i, names + i, 'width=320,height=240'));\n"
+         "}\n"
+         "window[names] = opened;\n"
+         "return opened.map((popup) => popup !== null);";
+}
+
+TEST_F(ServiceWindowContentTest, APageGetsAtMostFourPopupsAndTheyGoWithTheServiceWindow) {
+  ASSERT_NO_FATAL_FAILURE(log_in(false));
+  const std::vector<bool> first_four = {true, true, true, true};
+
+  // One gesture asks for ten windows: four open, the rest are refused.
+  std::vector<bool> expected = first_four;
+  expected.resize(10, false);
+  EXPECT_EQ(in_service_window(World::Bridge, open_popups_script(10, "popups")),
+            ScriptValue(expected));
+  ASSERT_TRUE(wait_until([&] { return shown_popups().size() == 4; }))
+      << shown_popups().size() << " pop-ups shown";
+
+  // One closes: there is room for one more, also for a pop-up that a pop-up's page opens.
+  ASSERT_EQ(
+      in_service_window(World::Bridge, "window.popups[0].postMessage('close', '*'); return true;"),
+      true);
+  ASSERT_TRUE(eval_until_equals(*client_, SERVICE_WINDOW, World::Bridge,
+                                "return window.popups[0].closed;", true));
+  EXPECT_EQ(in_service_window(World::Bridge,
+                              "const child = window.popups[1].open('/popup/?child', 'child',\n"
+                              "                                   'width=320,height=240');\n"
+                              "return child !== null && child.opener === window.popups[1];"),
+            true);
+  // The pop-up of a pop-up counts like any other.
+  EXPECT_EQ(in_service_window(World::Bridge,
+                              "return [window.open('/popup/?fifth', 'fifth'),\n"
+                              "        window.popups[2].open('/popup/?sixth', 'sixth')]\n"
+                              "    .map((popup) => popup !== null);"),
+            ScriptValue({false, false}));
+  ASSERT_TRUE(wait_until([&] { return shown_popups().size() == 4; }))
+      << shown_popups().size() << " pop-ups shown";
+
+  // They all go with the service window, the pop-up's own pop-up included.
+  ASSERT_EQ(call("close_crowdworks_browser"), ScriptValue({{"resolved", nullptr}}));
+  EXPECT_TRUE(wait_until([&] { return titles_besides_main().empty(); }))
+      << "still shown: " << ::testing::PrintToString(titles_besides_main());
+
+  // And leave room for the next service window's.
+  ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", false}}),
+            ScriptValue({{"resolved", nullptr}}));
+  ASSERT_TRUE(service_page_loaded("/timesheets"));
+  EXPECT_EQ(in_service_window(World::Bridge, open_popups_script(4, "again")),
+            ScriptValue(first_four));
+}
+
+/// The application's own page, as a service page names it.
+constexpr const char* APP_PAGE = "dorvale://localhost/index.html";
+
+/// `script` with `appPage` set to the application's own page.
+std::string with_app_page(const std::string& script) {
+  return "const appPage = " + Json(APP_PAGE).dump() + ";\n" + script;
+}
+
+TEST_F(ServiceWindowContentTest, TheApplicationsOwnPagesNeitherLoadNorAreReadOutsideTheMainWindow) {
+  ASSERT_NO_FATAL_FAILURE(log_in(false));
+  ASSERT_NO_FATAL_FAILURE(open_popup());
+  const std::string timesheets = site_->url("/timesheets");
+  ASSERT_TRUE(service_window_reaches(timesheets));
+  const auto files = client_->eval("main", World::Page,
+                                   "return [document.querySelector('script[src]').src,\n"
+                                   "        document.querySelector('link[rel=stylesheet]').href];");
+  ASSERT_TRUE(files) << files.error().text;
+  ASSERT_EQ(files->size(), 2u);
+  ASSERT_EQ(files->at(0).get<std::string>().rfind("dorvale://localhost/assets/", 0), 0u);
+
+  // The service page sends its frames there: a frame of its own, its pop-up, a pop-up it opens
+  // there and its top frame. (The pop-ups are reached from the bridge's world, where the test
+  // keeps them.)
+  ASSERT_EQ(in_service_window(World::Page, with_app_page("const frame = "
+                                                         "document.createElement('iframe');\n"
+                                                         "frame.id = 'app-frame';\n"
+                                                         "frame.src = appPage;\n"
+                                                         "document.body.append(frame);\n"
+                                                         "return true;")),
+            true);
+  ASSERT_EQ(
+      in_service_window(World::Bridge, with_app_page("window.popup.location.href = appPage;\n"
+                                                     "window.appPopup = window.open(appPage);\n"
+                                                     "return window.appPopup !== null;")),
+      true);
+  ASSERT_EQ(in_service_window(World::Page,
+                              with_app_page("setTimeout(() => { location.href = appPage; }, 0);\n"
+                                            "return true;")),
+            true);
+  // A frame that loads after them shows that the page has gone on; each stayed where it was.
+  EXPECT_TRUE(service_window_shows(add_frame_script("/files/notes.txt?after=app"), true));
+  EXPECT_TRUE(service_window_shows(
+      "const frame = document.getElementById('app-frame').contentDocument;\n"
+      "return [location.href, frame ? frame.URL : 'unreadable',\n"
+      "        window.popup.location.pathname, window.appPopup.location.href];",
+      ScriptValue({timesheets, "about:blank", "/popup/", "about:blank"})));
+  EXPECT_TRUE(service_window_reaches(timesheets));
+  const auto page = capture_until([](const ScriptValue&) { return true; });
+  ASSERT_TRUE(page) << page.error().text;
+  EXPECT_EQ(page->at("heading"), "2024年4月の勤怠");
+  int app_windows = 0;
+  for (const auto& window : shown_windows()) app_windows += window.title == MAIN_WINDOW_TITLE;
+  EXPECT_EQ(app_windows, 1);
+
+  // Nor can the page read the application's files: not by a fetch, not as a script or a style
+  // sheet of its own.
+  EXPECT_EQ(
+      in_service_window(
+          World::Page,
+          with_app_page("const [script, style] = " + files->dump() +
+                        ";\n"
+                        "const read = (url) => fetch(url).then((response) => response.text())\n"
+                        "    .then(() => 'read', () => 'refused');\n"
+                        "const load = (element) => new Promise((resolve) => {\n"
+                        "  element.onload = () => resolve('loaded');\n"
+                        "  element.onerror = () => resolve('refused');\n"
+                        "  document.head.append(element);\n"
+                        "});\n"
+                        "const scriptElement = document.createElement('script');\n"
+                        "scriptElement.src = script;\n"
+                        "const styleElement = document.createElement('link');\n"
+                        "styleElement.rel = 'stylesheet';\n"
+                        "styleElement.href = style;\n"
+                        "return [await read(appPage), await read(script),\n"
+                        "        await load(scriptElement), await load(styleElement)];")),
+      ScriptValue({"refused", "refused", "refused", "refused"}));
 }
 
 }  // namespace

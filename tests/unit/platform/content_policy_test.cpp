@@ -31,6 +31,43 @@ TEST(AttachmentTest, ReadsTheDispositionTypeAsTheWebViewDoes) {
   }
 }
 
+TEST(AppPagesTargetTest, OnlyTheApplicationsOwnPagesAreItsOwn) {
+  struct Case {
+    const char* uri;
+    const char* dev_server_url;
+    bool app_page;
+  };
+  const Case cases[] = {
+      {"dorvale://localhost/index.html", "", true},
+      {"dorvale://localhost/assets/index.js", "", true},
+      {"DORVALE://localhost/index.html", "", true},
+      {"Dorvale://LOCALHOST/index.html", "", true},
+      {"dorvale://other.example/index.html", "", true},
+      {"dorvale://localhost:8080/", "", true},
+      {"dorvale:index.html", "", true},
+      {"blob:dorvale://localhost/6b2c4a1e", "", true},
+      {"BLOB:DORVALE://localhost/6b2c4a1e", "", true},
+      {"http://localhost:5173/", "http://localhost:5173", true},
+      {"http://localhost:5173/src/main.tsx", "http://localhost:5173/", true},
+      {"blob:http://localhost:5173/6b2c4a1e", "http://localhost:5173", true},
+      {"http://localhost:5173/", "", false},
+      {"http://localhost:51730/", "http://localhost:5173", false},
+      {"https://crowdworks.jp/login/", "", false},
+      {"https://crowdworks.jp/dorvale://localhost/", "", false},
+      {"blob:https://crowdworks.jp/6b2c4a1e", "", false},
+      {"about:blank", "", false},
+      {"data:text/html,dorvale://localhost/", "", false},
+      {"dorvalex://localhost/index.html", "", false},
+      {"x-dorvale://localhost/index.html", "", false},
+      {"dorvale", "", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    EXPECT_EQ(leads_to_app_pages(c.uri, c.dev_server_url), c.app_page);
+  }
+}
+
 TEST(BridgeKeyTest, OnlyTheWindowsOwnKeyPasses) {
   const std::string key = new_bridge_key();
   EXPECT_EQ(key.size(), 64u);
