@@ -10,6 +10,7 @@
 #include "lib/dedicated_thread.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/embedded_files.hpp"
+#include "platform/plugins/leftover_children.hpp"
 #include "platform/plugins/plugins.hpp"
 #include "session/session_state.hpp"
 #include "timesheet/scroll_target.hpp"
@@ -61,6 +62,8 @@ void end_process(int code) {
 }
 
 int run_application(const LaunchOptions& options) {
+  // After a restart the process's children are those of the image it replaced.
+  platform::plugins::adopt_leftover_children();
   platform::AppBuilder builder;
   builder.plugin(platform::plugins::make_opener_plugin())
       .plugin(platform::plugins::make_clipboard_plugin())

@@ -16,8 +16,10 @@ namespace {
 /// directly (exec) instead of ending the event loop first: the application keeps nothing that
 /// needs flushing at exit (every command writes its files before it answers), the process id
 /// stays, and every descriptor but the standard streams is closed by the exec, so the display
-/// connection and the web views' helper processes end with the old image. When exec fails the
-/// application keeps running and the call answers the error.
+/// connection and the web views' helper processes end with the old image. Those processes stay
+/// children of the process: the new image takes them over at start-up and collects them as
+/// they end (`adopt_leftover_children`). When exec fails the application keeps running and the
+/// call answers the error.
 class ProcessPlugin final : public Plugin {
  public:
   std::string name() const override { return "process"; }

@@ -72,6 +72,7 @@ Backend::~Backend() {
   // time stops (its tasks' waits end and their transfers abort; tasks that still run are not
   // waited for), and then the plugins and the web context go.
   ending_ = true;
+  blocked_closes_.reset();
   core_->detach();
   main_->close();
   for (auto& [label, entry] : windows_) {
@@ -89,6 +90,8 @@ Backend::~Backend() {
 }
 
 Result<void> Backend::start() {
+  blocked_closes_.emplace(
+      [this](GtkWindow* toplevel, GtkWidget* modal) { request_blocked_close(toplevel, modal); });
   if (auto created = create_web_context(); !created) return created;
   if (auto icon = set_default_icon(); !icon) return icon;
   for (const auto& plugin : plugins_) {
@@ -203,9 +206,25 @@ void Backend::request_close(WebWindow& window) {
   constexpr std::string_view kCloseRequested = "window:close-requested";
   if (window.listeners().has(kCloseRequested)) {
     window.evaluate(event_delivery_script(kCloseRequested, Json()));
+    window.close_request_handed_to_page();
     return;
   }
   destroy_window(window);
+}
+
+void Backend::request_blocked_close(GtkWindow* toplevel, GtkWidget* modal) {
+  for (const auto& [label, entry] : windows_) {
+    if (!entry.window->is_toplevel(toplevel)) continue;
+    const auto keep_window = entry.window;
+    // The user asked for the whole window to go, the dialog that is modal to it with it: it
+    // ends as if the user had closed it (the folder picker answers that nothing was chosen),
+    // and the close request goes on as if no dialog had held it back.
+    if (GTK_IS_DIALOG(modal) && gtk_window_get_transient_for(GTK_WINDOW(modal)) == toplevel) {
+      gtk_dialog_response(GTK_DIALOG(modal), GTK_RESPONSE_DELETE_EVENT);
+    }
+    request_close(*keep_window);
+    return;
+  }
 }
 
 void Backend::destroy_window(WebWindow& window) {

@@ -12,6 +12,7 @@
 #include "platform/app.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/webkit/app_core.hpp"
+#include "platform/webkit/blocked_close_requests.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 #include "platform/webkit/main_thread.hpp"
 #include "platform/webkit/popup_roster.hpp"
@@ -61,6 +62,8 @@ class Backend final : public App, private WindowOwner, private PopupHost {
 
   void on_script_message(WebWindow& window, const Json& message, ScriptReply reply) override;
   void request_close(WebWindow& window) override;
+  /// A close request of `toplevel` that a modal dialog held back from GTK's delivery.
+  void request_blocked_close(GtkWindow* toplevel, GtkWidget* modal);
   void destroy_window(WebWindow& window) override;
   WebKitWebView* open_popup(WebKitWebView* opener) override;
   void close_popup(PopupWindow& popup) override;
@@ -92,6 +95,7 @@ class Backend final : public App, private WindowOwner, private PopupHost {
   std::map<std::string, Entry, std::less<>> windows_;
   PopupRoster<PopupWindow> popups_;
   bool ending_ = false;
+  std::optional<BlockedCloseRequests> blocked_closes_;
 };
 
 }  // namespace dorvale::platform::webkit

@@ -60,6 +60,10 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
   uri_signal_ =
       SignalConnection(view_.get(), "notify::uri", G_CALLBACK(&WebWindow::on_uri_changed), this);
   create_signal_ = SignalConnection(view_.get(), "create", G_CALLBACK(&WebWindow::on_create), this);
+  close_watch_.emplace(view_.get(), [this] {
+    const auto keep_alive = shared_from_this();
+    owner_.destroy_window(*this);
+  });
   terminated_signal_ = SignalConnection(view_.get(), "web-process-terminated",
                                         G_CALLBACK(&WebWindow::on_web_process_terminated), this);
   print_signal_ = refuse_printing(view_.get());
@@ -109,6 +113,7 @@ void WebWindow::disconnect_signals() {
   create_signal_.disconnect();
   terminated_signal_.disconnect();
   delete_signal_.disconnect();
+  if (close_watch_) close_watch_->stop();
 }
 
 const char* WebWindow::bridge_world() const {
@@ -349,8 +354,12 @@ GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction*, gp
 
 void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer self) {
-  // The page died, and whatever it listened to with it: a close request must not wait for it.
-  static_cast<WebWindow*>(self)->listeners_.clear();
+  // The page died, and whatever it listened to with it: a close request must not wait for it,
+  // nor one that it was handed already.
+  auto& window = *static_cast<WebWindow*>(self);
+  const auto keep_alive = window.shared_from_this();
+  window.listeners_.clear();
+  if (window.close_watch_) window.close_watch_->web_process_gone();
 }
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

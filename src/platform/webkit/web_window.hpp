@@ -14,6 +14,7 @@
 #include "platform/gobject_ptr.hpp"
 #include "platform/json.hpp"
 #include "platform/result.hpp"
+#include "platform/webkit/close_watch.hpp"
 #include "platform/webkit/event_listeners.hpp"
 #include "platform/webkit/main_thread.hpp"
 #include "platform/webkit/script_reply.hpp"
@@ -106,6 +107,16 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
 
   EventListeners& listeners() { return listeners_; }
 
+  /// A close request was handed to the page: from now on a page that can no longer answer it
+  /// does not keep the window open (the window is then removed through the owner).
+  void close_request_handed_to_page() {
+    if (close_watch_) close_watch_->request_handed_to_page();
+  }
+  /// Whether `toplevel` is this window's own GTK window.
+  bool is_toplevel(const GtkWindow* toplevel) const {
+    return GTK_WIDGET(toplevel) == window_.get();
+  }
+
   /// Keeps a reply until `answer` or `drop_reply` with the id it answers.
   std::uint64_t keep_reply(ScriptReply reply);
   void answer(std::uint64_t id, const std::string& envelope);
@@ -169,6 +180,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   std::map<std::uint64_t, ScriptReply> replies_;
   std::uint64_t next_evaluation_id_ = 1;
   std::map<std::uint64_t, NativeWebView::EvalCompletion> evaluations_;
+  /// Made with the view, which it follows.
+  std::optional<CloseWatch> close_watch_;
   // Declared last so they are disconnected first.
   SignalConnection message_signal_;
   SignalConnection policy_signal_;

@@ -1,6 +1,7 @@
 // Closing the main window with its close button: a screen with an unsaved draft saves it before
-// the window goes and the process ends; a screen without one lets the window close at once; and
-// a window whose page has died still closes.
+// the window goes and the process ends; a screen without one lets the window close at once; a
+// window whose page has died, or can no longer answer, still closes; and a close while the
+// folder picker is open is not lost.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -137,10 +138,56 @@ std::vector<pid_t> web_processes_of(pid_t host) {
   return found;
 }
 
+/// A process stopped (SIGSTOP) for a test. However the test ends, the process is resumed and
+/// killed: left stopped, it would outlive its parent.
+class StoppedProcess {
+ public:
+  explicit StoppedProcess(pid_t pid) : pid_(pid), stopped_(::kill(pid, SIGSTOP) == 0) {}
+  StoppedProcess(const StoppedProcess&) = delete;
+  StoppedProcess& operator=(const StoppedProcess&) = delete;
+  ~StoppedProcess() {
+    if (!stopped_) return;
+    (void)::kill(pid_, SIGCONT);
+    (void)::kill(pid_, SIGKILL);
+  }
+
+  bool stopped() const { return stopped_; }
+
+ private:
+  pid_t pid_;
+  bool stopped_;
+};
+
+/// A page-side listener of the close-request event that never returns: the page's script
+/// thread is busy for ever from the moment the close request reaches it.
+constexpr const char* BUSY_ON_CLOSE_REQUEST_SCRIPT = R"js(
+  window.__NATIVE_BRIDGE__.event.on("window:close-requested", () => {
+    for (;;) {}
+  });
+  return true;
+)js";
+
+/// The folder picker's title, by which the test finds it on the display.
+constexpr const char* PICKER_TITLE = "close-guard-test folder picker";
+
+/// Opens the folder picker the way the settings screen does, without waiting for its answer.
+std::string open_folder_picker_script() {
+  return "void window.__NATIVE_BRIDGE__.core.invoke(\"plugin:dialog|open\", {\n"
+         "  title: " +
+         Json(PICKER_TITLE).dump() +
+         ", directory: true, multiple: false,\n"
+         "});\n"
+         "return true;\n";
+}
+
 class CloseGuardTest : public ::testing::Test {
  protected:
   /// Starts the host with fresh folders (so no settings file yet) and waits for its page.
-  void SetUp() override {
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(start_host()); }
+
+  void start_host() {
+    client_.reset();
+    host_.reset();
     auto started = start_rendered_host();
     ASSERT_TRUE(started) << started.error().text;
     host_.emplace(std::move(started->host));
@@ -181,8 +228,11 @@ class CloseGuardTest : public ::testing::Test {
   }
 
   /// The main window on the display, once it is shown there.
-  platform::Result<TopLevelWindow> find_main_window() {
-    std::optional<TopLevelWindow> main_window;
+  platform::Result<TopLevelWindow> find_main_window() { return find_window(MAIN_WINDOW_TITLE); }
+
+  /// The host's viewable window with this title, once it is shown on the display.
+  platform::Result<TopLevelWindow> find_window(const std::string& title) {
+    std::optional<TopLevelWindow> found_window;
     std::string problem;
     const bool found = wait_until([&] {
       const auto windows = top_level_windows();
@@ -191,16 +241,17 @@ class CloseGuardTest : public ::testing::Test {
         return true;
       }
       for (const auto& window : windows.value()) {
-        if (window.pid == host_->pid() && window.viewable && window.title == MAIN_WINDOW_TITLE) {
-          main_window = window;
+        if (window.pid == host_->pid() && window.viewable && window.title == title) {
+          found_window = window;
           return true;
         }
       }
       return false;
     });
     if (!problem.empty()) return platform::Error{problem};
-    if (!found || !main_window) return platform::Error{"the main window is not on the display"};
-    return *main_window;
+    if (!found || !found_window)
+      return platform::Error{"no window \"" + title + "\" on the display"};
+    return *found_window;
   }
 
   /// Waits for the host to end and expects the clean end that destroying "main" brings.
@@ -290,6 +341,54 @@ TEST_F(CloseGuardTest, CloseAfterThePageHasDiedStillClosesTheWindow) {
   });
   ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
   EXPECT_FALSE(std::filesystem::exists(settings_file()));
+}
+
+TEST_F(CloseGuardTest, CloseEndsTheAppWhenThePageCannotAnswer) {
+  // Each way leaves the page's close guard registered and unable to run; the close request
+  // then has to end the app without the page. A page that never answers would keep it open
+  // for ever, so a clean exit within the deadline is the close going on without it.
+  struct StuckPage {
+    const char* name;
+    bool stop_web_process;  // else the page runs a script that never ends once asked
+  };
+  for (const auto& [name, stop_web_process] :
+       {StuckPage{"web process stopped", true}, StuckPage{"page busy for ever", false}}) {
+    SCOPED_TRACE(name);
+    if (host_->exit_status()) {
+      ASSERT_NO_FATAL_FAILURE(start_host());
+    }
+    ASSERT_NO_FATAL_FAILURE(open_template_screen());
+    ASSERT_NO_FATAL_FAILURE(type_template(TYPED_TEMPLATE, /*composing=*/false));
+
+    std::optional<StoppedProcess> stopped;
+    if (stop_web_process) {
+      const std::vector<pid_t> web_processes = web_processes_of(host_->pid());
+      ASSERT_EQ(web_processes.size(), 1u) << "the main window's web process was not found";
+      stopped.emplace(web_processes.front());
+      ASSERT_TRUE(stopped->stopped());
+    } else {
+      // The page locks up the moment the close request reaches it.
+      const auto busy = client_->eval("main", World::Page, BUSY_ON_CLOSE_REQUEST_SCRIPT);
+      ASSERT_TRUE(busy) << busy.error().text;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(press_close_button());
+    ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+  }
+}
+
+TEST_F(CloseGuardTest, CloseWhileTheFolderPickerIsOpenEndsTheApp) {
+  // The template screen's guard is registered, so the close goes through the page as usual.
+  ASSERT_NO_FATAL_FAILURE(open_template_screen());
+  const auto opened = client_->eval("main", World::Page, open_folder_picker_script());
+  ASSERT_TRUE(opened) << opened.error().text;
+  const auto picker = find_window(PICKER_TITLE);
+  ASSERT_TRUE(picker) << picker.error().text;
+
+  // The picker is modal to the main window, which GTK then keeps from hearing its close
+  // button; the close must neither be lost nor wait for a second press.
+  ASSERT_NO_FATAL_FAILURE(press_close_button());
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
 }
 
 }  // namespace
