@@ -85,14 +85,35 @@ constexpr std::string_view kTemplate = R"JS((() => {
   // than as evaluations, which the engine runs as gestures of the user: one call stays pending
   // there, and its answer is the scripts to run here, in order (an array), or null once another
   // document has taken over. Each document, and each return from the back-forward cache, pulls
-  // under a token of its own.
+  // under a token of its own; its first pull names the page, so that the native side can tell
+  // the window's own page from a pop-up that shares its content (a pop-up with an opener does
+  // not pull at all).
   const scriptChannel = handlers[@SCRIPTS@];
   if (!scriptChannel) return;
   const pullScripts = scriptChannel.postMessage.bind(scriptChannel);
   const evaluate = eval;  // called by another name: global code, as an evaluation runs
+  // The scripts run in a task of their own, never in whatever task happens to settle the
+  // answer (which may carry a gesture of the user), and the next pull leaves from there.
+  const tasks = new MessageChannel();
   let current = "";
+  let next = null;
+  tasks.port1.onmessage = () => {
+    if (next === null) return;
+    const { token, scripts } = next;
+    next = null;
+    if (token !== current) return;
+    for (const script of scripts) {
+      try {
+        evaluate(script);
+      } catch {
+        // A script's failure, like its value, is its own.
+      }
+    }
+    pull(token, false);
+  };
   const pull = (token, first) => {
-    pullScripts({ @MEMBER@: @KEY@, document: token, first }).then((answer) => {
+    const message = { @MEMBER@: @KEY@, document: token, first, page: location.href };
+    pullScripts(message).then((answer) => {
       if (token !== current) return;
       let scripts;
       try {
@@ -101,17 +122,12 @@ constexpr std::string_view kTemplate = R"JS((() => {
         return;
       }
       if (!Array.isArray(scripts)) return;
-      for (const script of scripts) {
-        try {
-          evaluate(script);
-        } catch {
-          // A script's failure, like its value, is its own.
-        }
-      }
-      pull(token, false);
+      next = { token, scripts };
+      tasks.port2.postMessage(null);
     }, () => {});
   };
   const begin = () => {
+    if (window.opener !== null) return;
     current = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join("-");
     pull(current, true);
   };
@@ -163,13 +179,15 @@ std::optional<ScriptPull> read_script_pull(JSCValue* message, std::string_view k
   const auto given = adopt(jsc_value_object_get_property(message, member.c_str()));
   const auto document = adopt(jsc_value_object_get_property(message, "document"));
   const auto first = adopt(jsc_value_object_get_property(message, "first"));
+  const auto page = adopt(jsc_value_object_get_property(message, "page"));
   if (!jsc_value_is_string(given.get()) || !jsc_value_is_string(document.get()) ||
-      !jsc_value_is_boolean(first.get())) {
+      !jsc_value_is_boolean(first.get()) || !jsc_value_is_string(page.get())) {
     return std::nullopt;
   }
   if (take_string(jsc_value_to_string(given.get())) != key) return std::nullopt;
   return ScriptPull{take_string(jsc_value_to_string(document.get())),
-                    jsc_value_to_boolean(first.get()) != FALSE};
+                    jsc_value_to_boolean(first.get()) != FALSE,
+                    take_string(jsc_value_to_string(page.get()))};
 }
 
 }  // namespace dorvale::platform::webkit

@@ -25,10 +25,11 @@ std::string bridge_script(std::string_view key);
 /// windows whose bridge lives in a world of its own have it.
 inline constexpr std::string_view kScriptChannel = "dorvale-scripts";
 
-/// One pull of the script channel: {bridgeKey, document, first}.
+/// One pull of the script channel: {bridgeKey, document, first, page}.
 struct ScriptPull {
   std::string document;
   bool first = false;
+  std::string page;  // the URL of the pulling document
 };
 
 /// Reads a posted pull; none when it lacks the window's bridge key or is not of that shape.

@@ -19,12 +19,15 @@ namespace dorvale::platform::webkit {
 /// and pulls again.
 ///
 /// A pull names its document (a token the bridge draws when the document starts, or comes back
-/// from the back-forward cache) and whether it is that document's first. A first pull makes
-/// its document the one the scripts go to, and the pull that waited before it is answered with
-/// null, which ends that document's pulling; a later pull of any other document is answered
-/// the same way. A script reaches at most one document and runs at most once: one answered to
-/// a document that is being replaced at that moment is lost with it, as an evaluation that
-/// reaches the old document just before it goes is.
+/// from the back-forward cache) and whether it is that document's first. The window commits a
+/// document before the document can pull, so after each commit one first pull, from the page
+/// the window shows, makes its document the one the scripts go to; the pull that waited before
+/// it is answered with null, which ends that document's pulling. Any other first pull (from a
+/// pop-up, which shares the window's content and so its bridge) and any later pull of a
+/// document that is not the current one are answered the same way. A script reaches at most
+/// one document and runs at most once: one answered to a document that is being replaced at
+/// that moment is lost with it, as an evaluation that reaches the old document just before it
+/// goes is.
 ///
 /// Answers are JSON text: an array of scripts to run, or null (stop). `Reply` answers one pull:
 /// `send(json)` at most once; one destroyed unanswered tells its page that the call ended.
@@ -38,9 +41,15 @@ class ScriptDelivery {
     deliver();
   }
 
-  /// A pull of `document`.
-  void pull(std::string_view document, bool first, Reply reply) {
+  /// A pull of `document`; `from_window_page`: whether the pulling page is the one the window
+  /// shows.
+  void pull(std::string_view document, bool first, bool from_window_page, Reply reply) {
     if (first) {
+      if (!awaiting_first_pull_ || !from_window_page) {
+        reply.send(stop_text());
+        return;
+      }
+      awaiting_first_pull_ = false;
       document_ = document;
     } else if (document != document_) {
       reply.send(stop_text());
@@ -51,10 +60,11 @@ class ScriptDelivery {
     deliver();
   }
 
-  /// The window committed a new document. The pull that waits may come from the document that
-  /// is gone: it is answered with no scripts, so that a live document pulls again, and scripts
-  /// queued from now on wait for the next pull.
+  /// The window committed a new document, whose first pull is awaited. The pull that waits may
+  /// come from the document that is gone: it is answered with no scripts, so that a live
+  /// document pulls again, and scripts queued from now on wait for the next pull.
   void document_replaced() {
+    awaiting_first_pull_ = true;
     if (!waiting_) return;
     Reply reply = std::move(*waiting_);
     waiting_.reset();
@@ -92,6 +102,7 @@ class ScriptDelivery {
   }
 
   std::string document_;
+  bool awaiting_first_pull_ = false;
   std::optional<Reply> waiting_;
   std::vector<std::string> scripts_;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/webkit/bridge_protocol.hpp"
@@ -16,6 +17,8 @@ struct UserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
 };
 using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
+
+std::string_view without_fragment(std::string_view url) { return url.substr(0, url.find('#')); }
 
 }  // namespace
 
@@ -270,9 +273,11 @@ gboolean WebWindow::on_script_pull(WebKitUserContentManager*, JSCValue* value,
   auto& window = *static_cast<WebWindow*>(self);
   ScriptReply answer(reply, jsc_value_get_context(value));
   // A pull without the bridge's key ends unanswered.
-  if (const auto pull = read_script_pull(value, window.bridge_key_)) {
-    window.scripts_.pull(pull->document, pull->first, std::move(answer));
-  }
+  const auto pull = read_script_pull(value, window.bridge_key_);
+  if (!pull) return TRUE;
+  // A pop-up shares the window's content, its bridge included.
+  const bool from_window_page = without_fragment(pull->page) == without_fragment(window.uri());
+  window.scripts_.pull(pull->document, pull->first, from_window_page, std::move(answer));
   return TRUE;
 }
 

@@ -103,5 +103,47 @@ TEST_F(ServicePageListenerTest, TheApplicationsScriptsLendAPageNoUserActivation)
             ScriptValue({{"resolved", true}}));
 }
 
+TEST_F(ServicePageListenerTest, ScriptsReachAPageThatComesBackFromHistory) {
+  ASSERT_NO_FATAL_FAILURE(open_listener_page());
+  ASSERT_EQ(call("select_timesheet_option", {{"selectIndex", 0}, {"optionValue", "102"}}),
+            ScriptValue({{"resolved", nullptr}}));
+  ASSERT_TRUE(heard(1));
+
+  ASSERT_EQ(in_service_window(World::Bridge, "location.href = '/login/'; return true;"), true);
+  ASSERT_TRUE(service_page_loaded("/login/"));
+  ASSERT_EQ(in_service_window(World::Bridge, "history.back(); return true;"), true);
+  ASSERT_TRUE(service_page_loaded("/listeners/"));
+  // The page itself came back, with the state it had.
+  ASSERT_EQ(in_service_window(World::Page, "return window.restored;"), true);
+
+  ASSERT_EQ(call("select_timesheet_option", {{"selectIndex", 1}, {"optionValue", "202405"}}),
+            ScriptValue({{"resolved", nullptr}}));
+  const auto last = heard(2);
+  ASSERT_TRUE(last) << last.error().text;
+  EXPECT_EQ(last->at("target"), "year-month");
+  EXPECT_EQ(last->at("active"), false);
+}
+
+TEST_F(ServicePageListenerTest, PopupsOfThePageDoNotTakeTheScripts) {
+  ASSERT_NO_FATAL_FAILURE(open_listener_page());
+  // Pop-ups share the window's content: blank ones, one on the page's own address without an
+  // opener, and a page of the site.
+  ASSERT_EQ(in_service_window(World::Page,
+                              "for (let i = 0; i < 3; i++) window.open('about:blank', '');\n"
+                              "window.open(location.href, '', 'noopener');\n"
+                              "window.popup = window.open('/popup/', '');\n"
+                              "return true;"),
+            true);
+  ASSERT_TRUE(wait_until([&] {
+    return in_service_window(World::Page, "return window.popup.document.readyState;") == "complete";
+  }));
+  for (std::size_t i = 1; i <= 2; ++i) {
+    ASSERT_EQ(call("select_timesheet_option", {{"selectIndex", 0}, {"optionValue", "102"}}),
+              ScriptValue({{"resolved", nullptr}}));
+    const auto last = heard(i);
+    ASSERT_TRUE(last) << last.error().text;
+  }
+}
+
 }  // namespace
 }  // namespace dorvale::test_support
