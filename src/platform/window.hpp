@@ -82,8 +82,8 @@ class Window {
   virtual Result<void> close() = 0;
   /// Removes the window at once.
   virtual Result<void> destroy() = 0;
-  /// Starts evaluating a script in the window's bridge world; the script's value is ignored.
-  /// Fails only when the evaluation cannot be started (the window is gone).
+  /// Starts a script in the window's bridge world, after the scripts started before it; its
+  /// value is ignored. Fails only when the script cannot be started (the window is gone).
   virtual Result<void> eval(const std::string& script) = 0;
   /// Hands `fn` to the main thread with the platform web view, without waiting for it to run.
   /// Fails at once when the window is gone.

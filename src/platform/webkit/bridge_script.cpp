@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 
+#include "platform/gobject_ptr.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 
 namespace dorvale::platform::webkit {
@@ -79,12 +80,69 @@ constexpr std::string_view kTemplate = R"JS((() => {
     configurable: false,
     enumerable: false,
   });
+
+  // Where the window has a script channel, the native side's scripts come through it rather
+  // than as evaluations, which the engine runs as gestures of the user: one call stays pending
+  // there, and its answer is the scripts to run here, in order (an array), or null once another
+  // document has taken over. Each document, and each return from the back-forward cache, pulls
+  // under a token of its own; its first pull names the page, so that the native side can tell
+  // the window's own page from a pop-up that shares its content (a pop-up with an opener does
+  // not pull at all).
+  const scriptChannel = handlers[@SCRIPTS@];
+  if (!scriptChannel) return;
+  const pullScripts = scriptChannel.postMessage.bind(scriptChannel);
+  const evaluate = eval;  // called by another name: global code, as an evaluation runs
+  // The scripts run in a task of their own, never in whatever task happens to settle the
+  // answer (which may carry a gesture of the user), and the next pull leaves from there.
+  const tasks = new MessageChannel();
+  let current = "";
+  let next = null;
+  tasks.port1.onmessage = () => {
+    if (next === null) return;
+    const { token, scripts } = next;
+    next = null;
+    if (token !== current) return;
+    for (const script of scripts) {
+      try {
+        evaluate(script);
+      } catch {
+        // A script's failure, like its value, is its own.
+      }
+    }
+    pull(token, false);
+  };
+  const pull = (token, first) => {
+    const message = { @MEMBER@: @KEY@, document: token, first, page: location.href };
+    pullScripts(message).then((answer) => {
+      if (token !== current) return;
+      let scripts;
+      try {
+        scripts = JSON.parse(answer);
+      } catch {
+        return;
+      }
+      if (!Array.isArray(scripts)) return;
+      next = { token, scripts };
+      tasks.port2.postMessage(null);
+    }, () => {});
+  };
+  const begin = () => {
+    if (window.opener !== null) return;
+    current = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join("-");
+    pull(current, true);
+  };
+  window.addEventListener("pageshow", (event) => {
+    if (event.persisted) begin();
+  }, true);
+  begin();
 })();
 )JS";
 
 void splice(std::string& script, std::string_view marker, const std::string& value) {
-  const auto at = script.find(marker);
-  script.replace(at, marker.size(), value);
+  for (auto at = script.find(marker); at != std::string::npos;
+       at = script.find(marker, at + value.size())) {
+    script.replace(at, marker.size(), value);
+  }
 }
 
 }  // namespace
@@ -92,6 +150,7 @@ void splice(std::string& script, std::string_view marker, const std::string& val
 std::string bridge_script(std::string_view key) {
   std::string script(kTemplate);
   splice(script, "@CHANNEL@", to_json_text(Json(std::string(kBridgeChannel))));
+  splice(script, "@SCRIPTS@", to_json_text(Json(std::string(kScriptChannel))));
   splice(script, "@MEMBER@", std::string(kKeyMember));
   splice(script, "@KEY@", to_json_text(Json(std::string(key))));
   return script;
@@ -112,6 +171,23 @@ bool carries_bridge_key(const Json& message, std::string_view key) {
   if (!message.is_object()) return false;
   const auto given = message.find(kKeyMember);
   return given != message.end() && given->is_string() && given->get<std::string>() == key;
+}
+
+std::optional<ScriptPull> read_script_pull(JSCValue* message, std::string_view key) {
+  if (!jsc_value_is_object(message)) return std::nullopt;
+  const std::string member(kKeyMember);
+  const auto given = adopt(jsc_value_object_get_property(message, member.c_str()));
+  const auto document = adopt(jsc_value_object_get_property(message, "document"));
+  const auto first = adopt(jsc_value_object_get_property(message, "first"));
+  const auto page = adopt(jsc_value_object_get_property(message, "page"));
+  if (!jsc_value_is_string(given.get()) || !jsc_value_is_string(document.get()) ||
+      !jsc_value_is_boolean(first.get()) || !jsc_value_is_string(page.get())) {
+    return std::nullopt;
+  }
+  if (take_string(jsc_value_to_string(given.get())) != key) return std::nullopt;
+  return ScriptPull{take_string(jsc_value_to_string(document.get())),
+                    jsc_value_to_boolean(first.get()) != FALSE,
+                    take_string(jsc_value_to_string(page.get()))};
 }
 
 }  // namespace dorvale::platform::webkit

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <jsc/jsc.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +17,23 @@ namespace dorvale::platform::webkit {
 ///   __deliver(name, payload): called by the native side to hand an event to the handlers.
 /// Every message it posts carries `key`, which only this script knows: a frame that posts
 /// into the channel on its own (another frame of the page, say) cannot pass for the bridge.
+/// Where the window also has the script channel, the bridge pulls the native side's scripts
+/// through it and runs them (see ScriptDelivery).
 std::string bridge_script(std::string_view key);
+
+/// The script message channel through which the bridge pulls the native side's scripts. Only
+/// windows whose bridge lives in a world of its own have it.
+inline constexpr std::string_view kScriptChannel = "dorvale-scripts";
+
+/// One pull of the script channel: {bridgeKey, document, first, page}.
+struct ScriptPull {
+  std::string document;
+  bool first = false;
+  std::string page;  // the URL of the pulling document
+};
+
+/// Reads a posted pull; none when it lacks the window's bridge key or is not of that shape.
+std::optional<ScriptPull> read_script_pull(JSCValue* message, std::string_view key);
 
 /// A fresh random key for one window's bridge (hexadecimal text).
 std::string new_bridge_key();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/webkit/bridge_protocol.hpp"
@@ -16,6 +17,8 @@ struct UserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
 };
 using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
+
+std::string_view without_fragment(std::string_view url) { return url.substr(0, url.find('#')); }
 
 }  // namespace
 
@@ -49,6 +52,14 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
                        G_CALLBACK(&WebWindow::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content_.get(), channel.c_str(), bridge_world());
+  if (bridge_world() != nullptr) {
+    const std::string scripts(kScriptChannel);
+    script_pull_signal_ =
+        SignalConnection(content_.get(), ("script-message-with-reply-received::" + scripts).c_str(),
+                         G_CALLBACK(&WebWindow::on_script_pull), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_.get(), scripts.c_str(), bridge_world());
+  }
 
   view_ =
       retain_sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -107,6 +118,7 @@ WebWindow::~WebWindow() {
 
 void WebWindow::disconnect_signals() {
   message_signal_.disconnect();
+  script_pull_signal_.disconnect();
   policy_signal_.disconnect();
   load_signal_.disconnect();
   uri_signal_.disconnect();
@@ -187,9 +199,14 @@ void WebWindow::evaluate(const std::string& script) {
     scripts_awaiting_first_page_.push_back(script);
     return;
   }
+  if (bridge_world() != nullptr) {
+    scripts_.queue(script);
+    return;
+  }
+  // The application's own page: its own code, which a gesture lends nothing it may not do.
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
-                                      static_cast<gssize>(script.size()), bridge_world(), nullptr,
-                                      nullptr, nullptr, nullptr);
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 void WebWindow::with_native(const std::function<void(NativeWebView&)>& fn) {
@@ -241,6 +258,7 @@ void WebWindow::close_now() {
   open_ = false;
   fail_evaluations("the window closed before the script answered");
   disconnect_signals();
+  scripts_.clear();
   gtk_widget_hide(window_.get());
   if (offscreen_) gtk_widget_hide(offscreen_.get());
   visible_ = false;
@@ -253,6 +271,19 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
   const Json message = read_message_text(take_string(jsc_value_to_json(value, 0)));
   window.owner_.on_script_message(window, message,
                                   ScriptReply(reply, jsc_value_get_context(value)));
+  return TRUE;
+}
+
+gboolean WebWindow::on_script_pull(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  ScriptReply answer(reply, jsc_value_get_context(value));
+  // A pull without the bridge's key ends unanswered.
+  const auto pull = read_script_pull(value, window.bridge_key_);
+  if (!pull) return TRUE;
+  // A pop-up shares the window's content, its bridge included.
+  const bool from_window_page = without_fragment(pull->page) == without_fragment(window.uri());
+  window.scripts_.pull(pull->document, pull->first, from_window_page, std::move(answer));
   return TRUE;
 }
 
@@ -327,6 +358,7 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
       // A new document: whatever the old one listened to went with it.
       window.committed_uri_ = window.uri();
       window.listeners_.clear();
+      window.scripts_.document_replaced();
       window.top_frame_navigates(window.navigation_.committed(window.committed_uri_));
       return;
     case WEBKIT_LOAD_FINISHED:
@@ -355,10 +387,11 @@ GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction*, gp
 void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer self) {
   // The page died, and whatever it listened to with it: a close request must not wait for it,
-  // nor one that it was handed already.
+  // nor one that it was handed already. The scripts meant for that page go with it.
   auto& window = *static_cast<WebWindow*>(self);
   const auto keep_alive = window.shared_from_this();
   window.listeners_.clear();
+  window.scripts_.clear();
   if (window.close_watch_) window.close_watch_->web_process_gone();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/webkit/close_watch.hpp"
 #include "platform/webkit/event_listeners.hpp"
 #include "platform/webkit/main_thread.hpp"
+#include "platform/webkit/script_delivery.hpp"
 #include "platform/webkit/script_reply.hpp"
 #include "platform/webkit/top_frame_navigation.hpp"
 #include "platform/webkit/toplevel_ptr.hpp"
@@ -87,7 +88,9 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   void present();
   bool visible() const { return visible_; }
 
-  /// Starts a script in the bridge's world; its value is ignored.
+  /// Starts a script in the bridge's world; its value is ignored. Scripts run in the order
+  /// given. Where the bridge lives in a world of its own, they are not evaluated but handed to
+  /// the bridge (see ScriptDelivery), so that they lend the page no gesture of the user.
   void evaluate(const std::string& script);
   /// Runs `fn` with the platform web view.
   void with_native(const std::function<void(NativeWebView&)>& fn);
@@ -144,6 +147,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
 
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_script_pull(WebKitUserContentManager* manager, JSCValue* value,
+                                 WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -170,6 +175,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   /// instead of running in the blank document that it replaces.
   bool first_page_loaded_ = false;
   std::vector<std::string> scripts_awaiting_first_page_;
+  /// The scripts on their way to the bridge's world, where it is a world of its own.
+  ScriptDelivery<ScriptReply> scripts_;
   EventListeners listeners_;
   std::uint64_t next_reply_id_ = 1;
 
@@ -184,6 +191,7 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   std::optional<CloseWatch> close_watch_;
   // Declared last so they are disconnected first.
   SignalConnection message_signal_;
+  SignalConnection script_pull_signal_;
   SignalConnection policy_signal_;
   SignalConnection load_signal_;
   SignalConnection uri_signal_;

@@ -190,27 +190,36 @@ TEST_F(FixtureSiteTest, ServesFilesOverHttp) {
         << answer->headers;
     EXPECT_EQ(answer->body, c.body);
   }
-  // A query parameter turns any file into an attachment.
-  struct Disposition {
+  // Query parameters turn any file into an attachment, or forbid its page all but the site's
+  // own script files.
+  struct QueryHeaders {
     const char* request_line;
     bool attachment;
+    bool own_scripts_only;
   };
-  const Disposition dispositions[] = {
-      {"GET /docs/guide.txt?disposition=attachment HTTP/1.1", true},
-      {"GET /docs/guide.txt?a=1&disposition=attachment#top HTTP/1.1", true},
-      {"GET /docs/guide.txt HTTP/1.1", false},
-      {"GET /docs/guide.txt?disposition=inline HTTP/1.1", false},
-      {"GET /docs/guide.txt?xdisposition=attachment HTTP/1.1", false},
+  const QueryHeaders query_headers[] = {
+      {"GET /docs/guide.txt?disposition=attachment HTTP/1.1", true, false},
+      {"GET /docs/guide.txt?a=1&disposition=attachment#top HTTP/1.1", true, false},
+      {"GET /docs/guide.txt HTTP/1.1", false, false},
+      {"GET /docs/guide.txt?disposition=inline HTTP/1.1", false, false},
+      {"GET /docs/guide.txt?xdisposition=attachment HTTP/1.1", false, false},
+      {"GET /docs/guide.txt?csp=script-self HTTP/1.1", false, true},
+      {"GET /docs/guide.txt?csp=script-self&disposition=attachment HTTP/1.1", true, true},
+      {"GET /docs/guide.txt?csp=none HTTP/1.1", false, false},
   };
-  for (const auto& d : dispositions) {
-    SCOPED_TRACE(d.request_line);
+  for (const auto& q : query_headers) {
+    SCOPED_TRACE(q.request_line);
     const auto answer =
-        exchange(server->port(), std::string(d.request_line) + "\r\nHost: 127.0.0.1\r\n\r\n");
+        exchange(server->port(), std::string(q.request_line) + "\r\nHost: 127.0.0.1\r\n\r\n");
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->body, "guide");
     EXPECT_EQ(answer->headers.find("Content-Disposition: attachment; filename=\"guide.txt\"\r\n") !=
                   std::string::npos,
-              d.attachment)
+              q.attachment)
+        << answer->headers;
+    EXPECT_EQ(
+        answer->headers.find("Content-Security-Policy: script-src 'self'\r\n") != std::string::npos,
+        q.own_scripts_only)
         << answer->headers;
   }
 

@@ -104,17 +104,29 @@ std::string content_type_for(const std::filesystem::path& file) {
   return "application/octet-stream";
 }
 
-bool asks_for_attachment(std::string_view target) {
+namespace {
+
+bool has_query_parameter(std::string_view target, std::string_view parameter) {
   target = target.substr(0, target.find('#'));
   const auto question = target.find('?');
   if (question == std::string_view::npos) return false;
   std::string_view query = target.substr(question + 1);
   while (!query.empty()) {
     const auto amp = query.find('&');
-    if (query.substr(0, amp) == "disposition=attachment") return true;
+    if (query.substr(0, amp) == parameter) return true;
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
   }
   return false;
+}
+
+}  // namespace
+
+bool asks_for_attachment(std::string_view target) {
+  return has_query_parameter(target, "disposition=attachment");
+}
+
+bool asks_for_own_scripts_only(std::string_view target) {
+  return has_query_parameter(target, "csp=script-self");
 }
 
 }  // namespace dorvale::test_support

@@ -21,4 +21,9 @@ std::string content_type_for(const std::filesystem::path& file);
 /// "disposition=attachment" (the answer then says "Content-Disposition: attachment").
 bool asks_for_attachment(std::string_view target);
 
+/// Whether a request target asks for its page to run no scripts but the site's own files: its
+/// query holds the parameter "csp=script-self" (the answer then says
+/// "Content-Security-Policy: script-src 'self'", which also forbids inline scripts and eval).
+bool asks_for_own_scripts_only(std::string_view target);
+
 }  // namespace dorvale::test_support

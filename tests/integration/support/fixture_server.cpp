@@ -82,8 +82,11 @@ Response answer(const Site& site, std::string_view request_line, bool& head_only
   if (!content) return plain(404);
   Response response{200, content_type_for(*file), std::move(content).value(), ""};
   if (asks_for_attachment(target)) {
-    response.extra_headers =
+    response.extra_headers +=
         "Content-Disposition: attachment; filename=\"" + file->filename().string() + "\"\r\n";
+  }
+  if (asks_for_own_scripts_only(target)) {
+    response.extra_headers += "Content-Security-Policy: script-src 'self'\r\n";
   }
   return response;
 }
