@@ -17,8 +17,13 @@ std::optional<std::filesystem::path> resolve_fixture_file(const std::filesystem:
 /// The Content-Type of a served file, by its extension; text types carry charset=utf-8.
 std::string content_type_for(const std::filesystem::path& file);
 
-/// Whether a request target asks for its file as an attachment: its query holds the parameter
-/// "disposition=attachment" (the answer then says "Content-Disposition: attachment").
+/// Whether a request target asks for its file as an attachment: the first parameter
+/// "disposition" of its query is "attachment" (the answer then says "Content-Disposition:
+/// attachment").
 bool asks_for_attachment(std::string_view target);
+
+/// The value of the first parameter `name` in a request target's query, as written (not
+/// decoded); nothing when the query holds no such parameter.
+std::optional<std::string_view> query_value(std::string_view target, std::string_view name);
 
 }  // namespace dorvale::test_support
