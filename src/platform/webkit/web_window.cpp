@@ -319,7 +319,8 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
 
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError*,
                                    gpointer self) {
-  if (uri != nullptr) static_cast<WebWindow*>(self)->navigation_.failed(uri);
+  // Noted even without a URI, so that the handler after WebKit's own has one to take back.
+  static_cast<WebWindow*>(self)->navigation_.failed(uri != nullptr ? uri : "");
   return FALSE;  // WebKit's own handler decides whether to show an error page
 }
 
