@@ -109,9 +109,11 @@ void destroy_user_data(gpointer user_data) {
 class SignalConnection {
  public:
   SignalConnection() = default;
-  SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data)
+  /// `flags`: G_CONNECT_AFTER for a handler that runs after the signal's default handler.
+  SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data,
+                   GConnectFlags flags = GConnectFlags{})
       : instance_(retain(G_OBJECT(instance))),
-        id_(g_signal_connect(instance, signal, callback, data)) {}
+        id_(g_signal_connect_data(instance, signal, callback, data, nullptr, flags)) {}
   SignalConnection(SignalConnection&& other) noexcept
       : instance_(std::move(other.instance_)), id_(std::exchange(other.id_, 0)) {}
   SignalConnection& operator=(SignalConnection&& other) noexcept {

@@ -9,9 +9,13 @@
 
 namespace dorvale::platform {
 
-/// Called on the main thread with the URL of every navigation of a window's top frame, its
-/// first page, redirects and history navigations included, as its load starts (sub-frames
-/// never reach it); the answer lets the load go on (true) or stops it (false).
+/// Called on the main thread with the URL of every page that a window's top frame commits, its
+/// first page, the end of a redirect, reloads and history navigations included (sub-frames
+/// never reach it), before the page loads any further. A load that ends without a page of its
+/// own (an answer without content, a refused response, a failed connection) is no navigation.
+/// The answer keeps the page (true) or refuses it (false): the window then drops it for an
+/// empty page. The page's request has been answered by then, and its first scripts may have
+/// run: a refusal keeps a page from staying, not from being asked for.
 using NavigationHook = std::function<bool(const std::string& url)>;
 
 /// What a window shows: one of the application's own pages (a path served from the embedded

@@ -1,41 +1,23 @@
 #include "platform/webkit/top_frame_navigation.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace dorvale::platform::webkit {
 
-std::optional<std::string> TopFrameNavigation::tell(const std::string& uri) {
-  if (told_ == uri) return std::nullopt;
-  told_ = uri;
+std::optional<std::string> TopFrameNavigation::committed(const std::string& uri) {
+  // Whatever stand-in was awaited, this commit is the one that could have been it: a load that
+  // commits cancels every other.
+  const auto error_pages = std::exchange(error_pages_, {});
+  const bool error_page = std::ranges::find(error_pages, uri) != error_pages.end();
+  const bool blank_in_place = std::exchange(replacing_refused_, false) && uri == kBlankPage;
+  if (error_page || blank_in_place) return std::nullopt;
   return uri;
 }
 
-std::optional<std::string> TopFrameNavigation::started(const std::string& uri) {
-  loading_ = true;
-  told_.reset();
-  // Still the committed page's URI: the new one comes later.
-  if (uri == committed_) return std::nullopt;
-  return tell(uri);
-}
-
-std::optional<std::string> TopFrameNavigation::uri_changed(const std::string& uri) {
-  if (!loading_ || uri == committed_) return std::nullopt;
-  return tell(uri);
-}
-
-std::optional<std::string> TopFrameNavigation::redirected(const std::string& uri) {
-  if (!loading_) return std::nullopt;
-  return tell(uri);
-}
-
-std::optional<std::string> TopFrameNavigation::responded(const std::string& uri) {
-  return redirected(uri);
-}
-
-std::optional<std::string> TopFrameNavigation::committed(const std::string& uri) {
-  const bool was_loading = loading_;
-  loading_ = false;
-  committed_ = uri;
-  if (!was_loading) return std::nullopt;
-  return tell(uri);
+void TopFrameNavigation::failed(const std::string& uri) {
+  if (error_pages_.size() == kErrorPagesKept) error_pages_.erase(error_pages_.begin());
+  error_pages_.push_back(uri);
 }
 
 }  // namespace dorvale::platform::webkit

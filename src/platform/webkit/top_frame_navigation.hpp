@@ -1,36 +1,44 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dorvale::platform::webkit {
 
-/// Tells the URLs of a web view's top-frame navigations from its load events and the changes
-/// of its URI, which concern the top frame alone. When a load starts, the view's URI is
-/// already the new one only for loads that native code asked for; for a load that a page
-/// started it changes a little later, and for one that goes where the view already is it
-/// does not change at all. So a navigation's URL is told as soon as it is known: at the start,
-/// at the change of the URI, at each redirect, at the response (before the page commits), or
-/// at the latest when the new page commits; each URL once per load. A URI that returns to the
-/// committed page while a load is under way (the load failed or stopped) is no navigation.
+/// Tells which pages that a web view's top frame commits are navigations for the navigation
+/// hook. A navigation counts when its page commits, not when its load starts: a load may end
+/// without a page of its own (an answer without content, a response the window refuses, a
+/// connection that fails, a load stopped or overtaken by another), and the view then goes on
+/// showing the page it showed. Every commit is a navigation, each once (a load of the page
+/// shown, a step through history and a page restored from the back-forward cache each commit),
+/// except the stand-ins that take a page's place: the error page that WebKit shows under the
+/// URL of a load that failed, and the empty page that replaces a page the hook refused.
 class TopFrameNavigation {
  public:
-  /// Each answers the URL of a navigation to tell now, if any.
-  std::optional<std::string> started(const std::string& uri);
-  std::optional<std::string> uri_changed(const std::string& uri);
-  std::optional<std::string> redirected(const std::string& uri);
-  /// The response of the load's main resource arrived from `uri`.
-  std::optional<std::string> responded(const std::string& uri);
+  /// Where the window replaces a page that the hook refused.
+  static constexpr std::string_view kBlankPage = "about:blank";
+
+  /// The top frame committed a page at `uri`: the URL to tell, unless the page is a stand-in.
   std::optional<std::string> committed(const std::string& uri);
-  /// The load has ended (finished, failed or stopped): nothing more to tell for it.
-  void ended() { loading_ = false; }
+  /// The load of `uri` failed; WebKit may show its error page under that URL.
+  void failed(const std::string& uri);
+  /// WebKit shows no error page for the load that failed last.
+  void no_error_page() {
+    if (!error_pages_.empty()) error_pages_.pop_back();
+  }
+  /// The hook refused the page committed last: the window replaces it with `kBlankPage`.
+  void refused() { replacing_refused_ = true; }
 
  private:
-  std::optional<std::string> tell(const std::string& uri);
-
-  bool loading_ = false;
-  std::string committed_;
-  std::optional<std::string> told_;
+  /// The URLs of the failed loads whose error pages may still commit, the latest last: several
+  /// when a failure without one (a load cancelled by the error page's own) came after, and only
+  /// the last few when a page fails load after load without letting one commit.
+  static constexpr std::size_t kErrorPagesKept = 8;
+  std::vector<std::string> error_pages_;
+  bool replacing_refused_ = false;
 };
 
 }  // namespace dorvale::platform::webkit

@@ -68,8 +68,11 @@ WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
                                     G_CALLBACK(&WebWindow::on_decide_policy), this);
   load_signal_ =
       SignalConnection(view_.get(), "load-changed", G_CALLBACK(&WebWindow::on_load_changed), this);
-  uri_signal_ =
-      SignalConnection(view_.get(), "notify::uri", G_CALLBACK(&WebWindow::on_uri_changed), this);
+  load_failed_signal_ =
+      SignalConnection(view_.get(), "load-failed", G_CALLBACK(&WebWindow::on_load_failed), this);
+  // Reached only when WebKit's own handler shows no error page for the failed load.
+  no_error_page_signal_ = SignalConnection(
+      view_.get(), "load-failed", G_CALLBACK(&WebWindow::on_no_error_page), this, G_CONNECT_AFTER);
   create_signal_ = SignalConnection(view_.get(), "create", G_CALLBACK(&WebWindow::on_create), this);
   close_watch_.emplace(view_.get(), [this] {
     const auto keep_alive = shared_from_this();
@@ -121,7 +124,8 @@ void WebWindow::disconnect_signals() {
   script_pull_signal_.disconnect();
   policy_signal_.disconnect();
   load_signal_.disconnect();
-  uri_signal_.disconnect();
+  load_failed_signal_.disconnect();
+  no_error_page_signal_.disconnect();
   create_signal_.disconnect();
   terminated_signal_.disconnect();
   delete_signal_.disconnect();
@@ -292,13 +296,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   auto& window = *static_cast<WebWindow*>(self);
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-          !window.top_frame_may_show(response)) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      decide_response(response);
+      decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
@@ -326,43 +324,31 @@ bool WebWindow::allows_navigation(const char* uri) const {
   return uri != nullptr && is_local_page(uri, dev_server_url_);
 }
 
-bool WebWindow::top_frame_may_go(const std::optional<std::string>& url) {
-  if (!url || !on_navigation_) return true;
+void WebWindow::top_frame_commits(const std::optional<std::string>& url) {
+  if (!url || !on_navigation_) return;
   const auto keep_alive = shared_from_this();
-  if (on_navigation_(*url)) return true;
-  navigation_.ended();
-  return false;
-}
-
-void WebWindow::top_frame_navigates(const std::optional<std::string>& url) {
-  // Refused: a load that has not committed yet stops here; one that has can no longer.
-  if (!top_frame_may_go(url)) webkit_web_view_stop_loading(view_.get());
-}
-
-bool WebWindow::top_frame_may_show(WebKitResponsePolicyDecision* decision) {
-  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
-  const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
-  return uri == nullptr || top_frame_may_go(navigation_.responded(uri));
+  if (on_navigation_(*url)) return;
+  // Refused: the page has replaced the one before it already, so it goes as well, for an empty
+  // page that is no navigation of its own.
+  navigation_.refused();
+  webkit_web_view_load_uri(view_.get(), std::string(TopFrameNavigation::kBlankPage).c_str());
 }
 
 void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
-      window.top_frame_navigates(window.navigation_.started(window.uri()));
-      return;
     case WEBKIT_LOAD_REDIRECTED:
-      window.top_frame_navigates(window.navigation_.redirected(window.uri()));
+      // Nothing is shown yet: the load may still end without a page of its own.
       return;
     case WEBKIT_LOAD_COMMITTED:
       // A new document: whatever the old one listened to went with it.
       window.committed_uri_ = window.uri();
       window.listeners_.clear();
       window.scripts_.document_replaced();
-      window.top_frame_navigates(window.navigation_.committed(window.committed_uri_));
+      window.top_frame_commits(window.navigation_.committed(window.committed_uri_));
       return;
     case WEBKIT_LOAD_FINISHED:
-      window.navigation_.ended();
       if (window.first_page_loaded_) return;
       window.first_page_loaded_ = true;
       for (const auto& script : std::exchange(window.scripts_awaiting_first_page_, {})) {
@@ -372,9 +358,17 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   }
 }
 
-void WebWindow::on_uri_changed(GObject*, GParamSpec*, gpointer self) {
-  auto& window = *static_cast<WebWindow*>(self);
-  window.top_frame_navigates(window.navigation_.uri_changed(window.uri()));
+gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError*,
+                                   gpointer self) {
+  // Noted even without a URI, so that the handler after WebKit's own has one to take back.
+  static_cast<WebWindow*>(self)->navigation_.failed(uri != nullptr ? uri : "");
+  return FALSE;  // WebKit's own handler decides whether to show an error page
+}
+
+gboolean WebWindow::on_no_error_page(WebKitWebView*, WebKitLoadEvent, const char*, GError*,
+                                     gpointer self) {
+  static_cast<WebWindow*>(self)->navigation_.no_error_page();
+  return FALSE;
 }
 
 GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {

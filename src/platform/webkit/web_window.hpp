@@ -136,12 +136,9 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   void disconnect_signals();
   void fail_evaluations(const std::string& reason);
   void move_view(GtkWidget* from, GtkWidget* to);
-  /// Whether the hook lets the top frame go to `url` (true when there is none to tell).
-  bool top_frame_may_go(const std::optional<std::string>& url);
-  /// The top frame goes to `url`: a load the hook refuses is stopped.
-  void top_frame_navigates(const std::optional<std::string>& url);
-  /// The response of the top frame's page: one the hook refuses is not shown.
-  bool top_frame_may_show(WebKitResponsePolicyDecision* decision);
+  /// The top frame committed a page that is a navigation to `url` (nothing when the page is
+  /// none): tells the hook, and replaces a page that it refuses with an empty one.
+  void top_frame_commits(const std::optional<std::string>& url);
   /// Whether a frame of this window may show `uri`.
   bool allows_navigation(const char* uri) const;
 
@@ -152,7 +149,10 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static void on_uri_changed(GObject* view, GParamSpec* property, gpointer self);
+  static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
+                                 GError* error, gpointer self);
+  static gboolean on_no_error_page(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
+                                   GError* error, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view,
                                         WebKitWebProcessTerminationReason reason, gpointer self);
@@ -194,7 +194,8 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   SignalConnection script_pull_signal_;
   SignalConnection policy_signal_;
   SignalConnection load_signal_;
-  SignalConnection uri_signal_;
+  SignalConnection load_failed_signal_;
+  SignalConnection no_error_page_signal_;
   SignalConnection create_signal_;
   SignalConnection terminated_signal_;
   SignalConnection delete_signal_;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "integration/support/file_descriptor.hpp"
 #include "integration/support/fixture_paths.hpp"
@@ -221,6 +222,40 @@ TEST_F(FixtureSiteTest, ServesFilesOverHttp) {
         answer->headers.find("Content-Security-Policy: script-src 'self'\r\n") != std::string::npos,
         q.own_scripts_only)
         << answer->headers;
+  }
+
+  // Query parameters that answer without the file: no content, or a redirect.
+  struct Special {
+    const char* request_line;
+    const char* status_line;
+    const char* location;  // the Location header's line, or nothing
+  };
+  const Special specials[] = {
+      {"GET /page?status=204 HTTP/1.1", "HTTP/1.1 204 No Content", nullptr},
+      {"GET /missing?a=1&status=204 HTTP/1.1", "HTTP/1.1 204 No Content", nullptr},
+      {"GET /page?redirect=/docs/guide.txt HTTP/1.1", "HTTP/1.1 302 Found",
+       "Location: /docs/guide.txt\r\n"},
+      {"GET /missing?redirect=/page?month=5 HTTP/1.1", "HTTP/1.1 302 Found",
+       "Location: /page?month=5\r\n"},
+      {"GET /page?status=200 HTTP/1.1", "HTTP/1.1 200 OK", nullptr},
+      {"GET /page?xredirect=/elsewhere HTTP/1.1", "HTTP/1.1 200 OK", nullptr},
+  };
+  for (const auto& special : specials) {
+    SCOPED_TRACE(special.request_line);
+    const auto answer =
+        exchange(server->port(), std::string(special.request_line) + "\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status_line, special.status_line);
+    EXPECT_EQ(answer->headers.find("Location:") != std::string::npos, special.location != nullptr)
+        << answer->headers;
+    if (special.location != nullptr) {
+      EXPECT_NE(answer->headers.find(special.location), std::string::npos) << answer->headers;
+    }
+    if (std::string_view(special.status_line).ends_with("200 OK")) {
+      EXPECT_EQ(answer->body, "<p>page</p>");
+    } else {
+      EXPECT_EQ(answer->body, "");
+    }
   }
 
   // HEAD announces the length of the body that GET would send.

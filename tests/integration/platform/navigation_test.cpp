@@ -1,6 +1,10 @@
-// The navigation hook: every navigation of a window's top frame, its first page included.
+// The navigation hook: every page a window's top frame commits, its first page included.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "integration/support/silent_server.hpp"
 #include "platform/app_handle.hpp"
 #include "platform_fixture.hpp"
 #include "test_http_server.hpp"
@@ -34,7 +38,16 @@ class NavigationTest : public PlatformTest {
         "<!doctype html><meta charset=\"utf-8\">"
         "<iframe src=\"/next\"></iframe>"
         "<iframe src=\"/blocked\"></iframe>"},
-       {"/moved", TestPage("302 Found", "text/plain", "Location: /next\r\n", "")}}};
+       {"/moved", TestPage("302 Found", "text/plain", "Location: /next\r\n", "")},
+       {"/empty", TestPage("204 No Content", "text/plain", "", "")},
+       {"/download",
+        TestPage("200 OK", "text/plain",
+                 "Content-Disposition: attachment; filename=\"notes.txt\"\r\n", "notes")},
+       {"/cached",
+        "<!doctype html><meta charset=\"utf-8\"><title>cached</title>"
+        "<script>addEventListener('pageshow', (event) => {"
+        "  if (event.persisted) document.title = 'restored';"
+        "});</script>"}}};
   Recorder<std::string> seen_;
 };
 
@@ -63,11 +76,13 @@ TEST_F(NavigationTest, HookSeesLaterNavigationsAndCanBlockThem) {
   const auto window = open_recorded(external_window("outside", server_.origin() + "/first"));
   ASSERT_NE(window, nullptr);
 
-  // The page navigates itself: blocked, it stays where it is.
+  // The page navigates itself: blocked, the page it reached gives way to an empty one, which
+  // the hook does not hear of.
   ASSERT_TRUE(run_script(*window, "location.href = '/blocked'; return true;", World::Page));
   ASSERT_TRUE(pump_until([&] { return seen_.size() == 2; }));
-  EXPECT_EQ(run_script(*window, "return location.pathname", World::Page).value(), "/first");
-  EXPECT_TRUE(wait_for_script(*window, "return document.readyState === 'complete'", World::Page));
+  EXPECT_TRUE(wait_for_script(
+      *window, "return location.href === 'about:blank' && document.readyState === 'complete'",
+      World::Page));
 
   // Native code navigates it: allowed.
   ASSERT_TRUE(window->navigate(server_.origin() + "/next"));
@@ -91,8 +106,7 @@ TEST_F(NavigationTest, HookSeesTheTopFrameOnlyWithRedirectsAndHistory) {
                               "         f.contentDocument.body !== null)",
                               World::Page));
   EXPECT_EQ(server_.hits("/blocked"), 1);
-  // ... a redirect is seen where it leads (and where it began, when the view shows that
-  // before the redirect arrives), and a step back in history too.
+  // ... a redirect is seen where it leads, and a step back in history too.
   ASSERT_TRUE(run_script(*window, "location.href = '/moved'; return true;", World::Page));
   ASSERT_TRUE(wait_for_script(
       *window, "return location.pathname === '/next' && document.readyState === 'complete'",
@@ -102,13 +116,52 @@ TEST_F(NavigationTest, HookSeesTheTopFrameOnlyWithRedirectsAndHistory) {
       *window, "return location.pathname === '/framed' && document.readyState === 'complete'",
       World::Page));
   const std::string framed = server_.origin() + "/framed";
-  const std::string moved = server_.origin() + "/moved";
   const std::string next = server_.origin() + "/next";
   ASSERT_TRUE(pump_until([&] { return seen_.size() >= 3 && seen_.values().back() == framed; }));
-  const auto seen = seen_.values();
-  EXPECT_TRUE(seen == (std::vector<std::string>{framed, next, framed}) ||
-              seen == (std::vector<std::string>{framed, moved, next, framed}))
-      << ::testing::PrintToString(seen);
+  EXPECT_EQ(seen_.values(), (std::vector<std::string>{framed, next, framed}));
+}
+
+TEST_F(NavigationTest, HookHearsOfEachPageShownAndOfNoLoadThatShowsNone) {
+  const std::string first = server_.origin() + "/first";
+  const std::string cached = server_.origin() + "/cached";
+  const auto window = open_recorded(external_window("outside", first));
+  ASSERT_NE(window, nullptr);
+
+  // Loads that end without a page of their own: the page stays (or, for a connection that
+  // fails, WebKit's error page stands in for the page under its URL).
+  for (const char* path : {"/empty", "/download"}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(run_script(*window, std::string("location.href = '") + path + "'; return true;",
+                           World::Page));
+    ASSERT_TRUE(pump_until([&] { return server_.hits(path) == 1; }));
+  }
+  const auto port = test_support::unused_port();
+  ASSERT_NE(port, 0);
+  const std::string refused = "http://127.0.0.1:" + std::to_string(port) + "/gone";
+  ASSERT_TRUE(run_script(*window, "location.href = '" + refused + "'; return true;", World::Page));
+  // WebKit's error page: the view shows the URL, the document is an empty one of its own.
+  ASSERT_TRUE(wait_for_script(*window, "return location.href === 'about:blank'", World::Page));
+  EXPECT_EQ(window->url(), refused);
+
+  // Pages that show: a load of the page shown, and a page restored from the back-forward
+  // cache, each count once more.
+  const std::string cached_page_loaded =
+      "return document.title === 'cached' && document.readyState === 'complete'";
+  ASSERT_TRUE(window->navigate(cached));
+  ASSERT_TRUE(wait_for_script(*window, cached_page_loaded, World::Page));
+  ASSERT_TRUE(
+      run_script(*window, "setTimeout(() => location.reload(), 0); return true;", World::Page));
+  ASSERT_TRUE(pump_until([&] { return seen_.size() == 3; }));
+  ASSERT_TRUE(wait_for_script(*window, cached_page_loaded, World::Page));
+  ASSERT_TRUE(window->navigate(first));
+  ASSERT_TRUE(wait_for_script(
+      *window, "return location.pathname === '/first' && document.readyState === 'complete'",
+      World::Page));
+  ASSERT_TRUE(
+      run_script(*window, "setTimeout(() => history.back(), 0); return true;", World::Page));
+  ASSERT_TRUE(wait_for_script(*window, "return document.title === 'restored'", World::Page));
+  ASSERT_TRUE(pump_until([&] { return seen_.size() == 5; }));
+  EXPECT_EQ(seen_.values(), (std::vector<std::string>{first, cached, cached, first, cached}));
 }
 
 TEST_F(NavigationTest, HookCanBlockTheFirstPage) {
@@ -120,8 +173,11 @@ TEST_F(NavigationTest, HookCanBlockTheFirstPage) {
   const auto created = handle().create_window(spec);
   ASSERT_TRUE(created) << created.error().text;
   ASSERT_TRUE(pump_until([&] { return seen_.size() == 1; }));
-  EXPECT_EQ(run_script(*created.value(), "return location.href", World::Page).value(),
-            "about:blank");
+  // The refused page gives way to an empty one, which the hook (refusing everything) is not
+  // asked about.
+  EXPECT_TRUE(
+      wait_for_script(*created.value(), "return location.href === 'about:blank'", World::Page));
+  EXPECT_EQ(seen_.values(), std::vector<std::string>{server_.origin() + "/blocked"});
 }
 
 }  // namespace

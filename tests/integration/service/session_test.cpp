@@ -2,10 +2,14 @@
 // and what the page's own scripts can reach.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "integration/service/service_fixture.hpp"
 #include "integration/support/login_states.hpp"
+#include "integration/support/silent_server.hpp"
 #include "integration/support/wait.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 
@@ -118,6 +122,83 @@ TEST_F(ServiceSessionTest, APageOfAnotherHostIsRefusedAndTellsNoState) {
   EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
   EXPECT_EQ(client_->eval("main", World::Page, RECORDED_LOGIN_STATES_SCRIPT).value(),
             ScriptValue::array());
+}
+
+/// A script that sends the service page to `url` once the script has answered.
+std::string go_to(const std::string& url) {
+  return "setTimeout(() => { location.href = " + Json(url).dump() + "; }, 0);\nreturn true;";
+}
+
+// The state follows the pages the window ends up showing: a load that brings no page of its
+// own leaves the window on the page it showed, and the state with it.
+TEST_F(ServiceSessionTest, ALoadThatShowsNoPageOfItsOwnTellsNoState) {
+  ASSERT_NO_FATAL_FAILURE(log_in(false));
+  ASSERT_NO_FATAL_FAILURE(listen_to_login_state());
+  const auto port = unused_port();
+  ASSERT_NE(port, 0);
+  const std::string unreachable = "http://127.0.0.1:" + std::to_string(port) + "/login/";
+
+  struct Case {
+    const char* name;
+    std::string url;
+    /// Holds once the load has come to its end.
+    std::function<bool()> ended;
+  };
+  const auto answered = [this](std::string_view target) {
+    return [this, target] { return wait_until([&] { return site_->answers(target) > 0; }); };
+  };
+  const std::vector<Case> cases = {
+      {"an answer without content", site_->url("/login/?status=204"),
+       answered("/login/?status=204")},
+      {"an attachment, which the window refuses", site_->url("/login/?disposition=attachment"),
+       answered("/login/?disposition=attachment")},
+      // The service's host on another port counts like the service itself; the window shows
+      // WebKit's error page (an empty document of its own) under the URL it could not load.
+      {"a port of the service's host where nothing answers", unreachable,
+       [&] {
+         return service_window_shows("return location.href;", "about:blank") &&
+                service_window_reaches(unreachable);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(in_service_window(World::Bridge, go_to(c.url)), true);
+    ASSERT_TRUE(c.ended());
+    EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_in"}}));
+  }
+
+  // Nothing was announced meanwhile, and the pages that do show still tell their state.
+  ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", false}}),
+            ScriptValue({{"resolved", nullptr}}));
+  ASSERT_TRUE(service_page_loaded("/timesheets"));
+  ASSERT_EQ(in_service_window(World::Bridge, go_to(site_->url("/login/"))), true);
+  EXPECT_TRUE(login_states_become({"logged_in", "logged_out"}));
+  EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", "logged_out"}}));
+}
+
+TEST_F(ServiceSessionTest, ARedirectTellsTheStateOfThePageItLeadsTo) {
+  ASSERT_NO_FATAL_FAILURE(log_in(false));
+  ASSERT_NO_FATAL_FAILURE(listen_to_login_state());
+
+  struct Step {
+    const char* target;
+    const char* lands_on;
+    const char* state;
+  };
+  const Step steps[] = {
+      {"/timesheets?redirect=/login/", "/login/", "logged_out"},
+      {"/login/?redirect=/timesheets", "/timesheets", "logged_in"},
+      {"/jobs?redirect=/login/help", "/login/help", "logged_out"},
+  };
+  ScriptValue states = ScriptValue::array();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.target);
+    ASSERT_EQ(in_service_window(World::Bridge, go_to(site_->url(step.target))), true);
+    ASSERT_TRUE(service_window_reaches(site_->url(step.lands_on)));
+    states.push_back(step.state);
+    EXPECT_TRUE(login_states_become(states));
+    EXPECT_EQ(call("get_login_state"), ScriptValue({{"resolved", step.state}}));
+  }
 }
 
 }  // namespace

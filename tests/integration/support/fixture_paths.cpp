@@ -104,29 +104,29 @@ std::string content_type_for(const std::filesystem::path& file) {
   return "application/octet-stream";
 }
 
-namespace {
-
-bool has_query_parameter(std::string_view target, std::string_view parameter) {
+std::optional<std::string_view> query_value(std::string_view target, std::string_view name) {
   target = target.substr(0, target.find('#'));
   const auto question = target.find('?');
-  if (question == std::string_view::npos) return false;
+  if (question == std::string_view::npos) return std::nullopt;
   std::string_view query = target.substr(question + 1);
   while (!query.empty()) {
     const auto amp = query.find('&');
-    if (query.substr(0, amp) == parameter) return true;
+    const std::string_view parameter = query.substr(0, amp);
+    if (parameter.size() > name.size() && parameter.starts_with(name) &&
+        parameter[name.size()] == '=') {
+      return parameter.substr(name.size() + 1);
+    }
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
   }
-  return false;
+  return std::nullopt;
 }
 
-}  // namespace
-
 bool asks_for_attachment(std::string_view target) {
-  return has_query_parameter(target, "disposition=attachment");
+  return query_value(target, "disposition") == "attachment";
 }
 
 bool asks_for_own_scripts_only(std::string_view target) {
-  return has_query_parameter(target, "csp=script-self");
+  return query_value(target, "csp") == "script-self";
 }
 
 }  // namespace dorvale::test_support

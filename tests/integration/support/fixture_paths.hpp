@@ -17,12 +17,17 @@ std::optional<std::filesystem::path> resolve_fixture_file(const std::filesystem:
 /// The Content-Type of a served file, by its extension; text types carry charset=utf-8.
 std::string content_type_for(const std::filesystem::path& file);
 
-/// Whether a request target asks for its file as an attachment: its query holds the parameter
-/// "disposition=attachment" (the answer then says "Content-Disposition: attachment").
+/// Whether a request target asks for its file as an attachment: the first parameter
+/// "disposition" of its query is "attachment" (the answer then says "Content-Disposition:
+/// attachment").
 bool asks_for_attachment(std::string_view target);
 
+/// The value of the first parameter `name` in a request target's query, as written (not
+/// decoded); nothing when the query holds no such parameter.
+std::optional<std::string_view> query_value(std::string_view target, std::string_view name);
+
 /// Whether a request target asks for its page to run no scripts but the site's own files: its
-/// query holds the parameter "csp=script-self" (the answer then says
+/// query's first parameter "csp" is "script-self" (the answer then says
 /// "Content-Security-Policy: script-src 'self'", which also forbids inline scripts and eval).
 bool asks_for_own_scripts_only(std::string_view target);
 

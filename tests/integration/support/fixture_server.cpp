@@ -6,6 +6,8 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -28,6 +30,19 @@ constexpr std::size_t MAX_REQUEST_HEAD = 64 * 1024;
 
 struct Site {
   std::filesystem::path root;
+  /// The request targets answered so far, each with its count.
+  mutable std::mutex answered_mutex;
+  mutable std::map<std::string, int, std::less<>> answered;
+
+  void count_answer(std::string_view target) const {
+    const std::lock_guard lock(answered_mutex);
+    ++answered[std::string(target)];
+  }
+  int answers(std::string_view target) const {
+    const std::lock_guard lock(answered_mutex);
+    const auto found = answered.find(target);
+    return found != answered.end() ? found->second : 0;
+  }
 };
 
 struct Response {
@@ -41,6 +56,10 @@ const char* status_text(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 204:
+      return "No Content";
+    case 302:
+      return "Found";
     case 400:
       return "Bad Request";
     case 404:
@@ -64,6 +83,14 @@ std::optional<std::string> read_file(const std::filesystem::path& file) {
   return content;
 }
 
+/// The target of a request line "METHOD TARGET VERSION" (empty when the line has no target).
+std::string_view request_target(std::string_view request_line) {
+  const auto first_space = request_line.find(' ');
+  const auto second_space = request_line.find(' ', first_space + 1);
+  if (first_space == std::string_view::npos || second_space == std::string_view::npos) return {};
+  return request_line.substr(first_space + 1, second_space - first_space - 1);
+}
+
 /// The answer to a request line "METHOD TARGET VERSION".
 Response answer(const Site& site, std::string_view request_line, bool& head_only) {
   const auto first_space = request_line.find(' ');
@@ -76,6 +103,10 @@ Response answer(const Site& site, std::string_view request_line, bool& head_only
       request_line.substr(first_space + 1, second_space - first_space - 1);
   head_only = method == "HEAD";
   if (method != "GET" && method != "HEAD") return plain(405);
+  if (query_value(target, "status") == "204") return {204, "text/plain; charset=utf-8", "", ""};
+  if (const auto location = query_value(target, "redirect")) {
+    return {302, "text/plain; charset=utf-8", "", "Location: " + std::string(*location) + "\r\n"};
+  }
   const auto file = resolve_fixture_file(site.root, target);
   if (!file) return plain(404);
   auto content = read_file(*file);
@@ -106,8 +137,8 @@ void serve_connection(const Site& site, GSocketConnection* connection) {
   }
 
   bool head_only = false;
-  const Response response =
-      answer(site, std::string_view(head).substr(0, head.find("\r\n")), head_only);
+  const std::string_view request_line = std::string_view(head).substr(0, head.find("\r\n"));
+  const Response response = answer(site, request_line, head_only);
   std::string message =
       "HTTP/1.1 " + std::to_string(response.status) + " " + status_text(response.status) + "\r\n" +
       "Content-Type: " + response.content_type + "\r\n" +
@@ -117,6 +148,7 @@ void serve_connection(const Site& site, GSocketConnection* connection) {
   if (!head_only) message += response.body;
   g_output_stream_write_all(output, message.data(), message.size(), nullptr, nullptr, nullptr);
   g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+  site.count_answer(request_target(request_line));
 }
 
 gboolean on_run(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer site) {
@@ -132,6 +164,7 @@ void release_site(gpointer site, GClosure*) {
 }  // namespace
 
 struct FixtureServer::State {
+  std::shared_ptr<const Site> site;
   GMainContextPtr context{g_main_context_new()};
   std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop{
       g_main_loop_new(context.get(), FALSE), &g_main_loop_unref};
@@ -156,8 +189,7 @@ struct FixtureServer::State {
     thread.join();
   }
 
-  void serve(std::shared_ptr<const Site> site, const ListenAddress& where,
-             std::promise<Result<std::uint16_t>> ready) {
+  void serve(const ListenAddress& where, std::promise<Result<std::uint16_t>> ready) {
     g_main_context_push_thread_default(context.get());
     {
       const auto service = adopt(g_threaded_socket_service_new(MAX_CONNECTIONS));
@@ -179,10 +211,9 @@ struct FixtureServer::State {
         return;
       }
       const GObjectPtr<GSocketAddress> effective(raw_effective);
-      g_signal_connect_data(
-          service.get(), "run", G_CALLBACK(on_run),
-          std::make_unique<std::shared_ptr<const Site>>(std::move(site)).release(), release_site,
-          GConnectFlags{});
+      g_signal_connect_data(service.get(), "run", G_CALLBACK(on_run),
+                            std::make_unique<std::shared_ptr<const Site>>(site).release(),
+                            release_site, GConnectFlags{});
       g_socket_service_start(G_SOCKET_SERVICE(service.get()));
       ready.set_value(static_cast<std::uint16_t>(
           g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(effective.get()))));
@@ -195,15 +226,16 @@ struct FixtureServer::State {
 };
 
 Result<FixtureServer> FixtureServer::start(std::filesystem::path root, ListenAddress where) {
-  auto site = std::make_shared<const Site>(Site{std::move(root)});
+  auto site = std::make_shared<Site>();
+  site->root = std::move(root);
   auto state = std::make_unique<State>();
+  state->site = std::move(site);
   state->listen_address = where.address;
   std::promise<Result<std::uint16_t>> ready;
   auto port = ready.get_future();
   State* raw = state.get();
-  state->thread = std::thread([raw, site, where, ready = std::move(ready)]() mutable {
-    raw->serve(site, where, std::move(ready));
-  });
+  state->thread = std::thread(
+      [raw, where, ready = std::move(ready)]() mutable { raw->serve(where, std::move(ready)); });
   auto listening = port.get();
   if (!listening) return listening.error();
   state->port = listening.value();
@@ -234,5 +266,7 @@ std::string FixtureServer::base_url() const {
 std::string FixtureServer::url(std::string_view path) const {
   return base_url() + std::string(path);
 }
+
+int FixtureServer::answers(std::string_view target) const { return state_->site->answers(target); }
 
 }  // namespace dorvale::test_support

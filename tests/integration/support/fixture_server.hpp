@@ -20,7 +20,9 @@ struct ListenAddress {
 /// A static HTTP/1.1 server, by default on 127.0.0.1 with an ephemeral port, running in a
 /// thread of its own with its own main context. It serves the files of one folder (see
 /// resolve_fixture_file) to GET and HEAD, answers 404 for anything else it cannot map, and
-/// closes every connection after one answer. Stops when its owner goes.
+/// closes every connection after one answer. Two query parameters change the answer to a GET
+/// or HEAD of any path: "status=204" answers "204 No Content", and "redirect=<target>" answers
+/// "302 Found" with <target> (as written) as its Location. Stops when its owner goes.
 class FixtureServer {
  public:
   static platform::Result<FixtureServer> start(std::filesystem::path root,
@@ -40,6 +42,9 @@ class FixtureServer {
   std::string base_url() const;
   /// The base URL followed by `path` (which begins with "/").
   std::string url(std::string_view path) const;
+  /// How many requests for `target` (a path with its query, as the request line wrote it) the
+  /// server has answered so far; an answer counts once it has been sent.
+  int answers(std::string_view target) const;
 
  private:
   struct State;

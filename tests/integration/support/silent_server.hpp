@@ -11,6 +11,10 @@
 
 namespace dorvale::test_support {
 
+/// A port of 127.0.0.1 on which nothing listens (one that was free a moment ago): a connection
+/// to it is refused. 0 when no port could be found.
+std::uint16_t unused_port();
+
 /// A server on 127.0.0.1 with an ephemeral port that accepts connections and never sends a
 /// byte: whatever the client asks (an HTTP request, a TLS handshake) waits until it gives up.
 /// The connections stay open until the server goes.

@@ -3,126 +3,102 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dorvale::platform::webkit {
 namespace {
 
-enum class Event { Started, UriChanged, Redirected, Responded, Committed, Ended };
+enum class Event { Committed, Failed, NoErrorPage, Refused };
 
 struct Step {
   Event event;
   std::string uri;
 };
 
-/// The URLs told for a sequence of events, as the web view reports them.
+/// The URLs told for a sequence of events, as the window reports them.
 std::vector<std::string> told(const std::vector<Step>& steps) {
   TopFrameNavigation navigation;
   std::vector<std::string> urls;
   for (const auto& step : steps) {
-    std::optional<std::string> url;
     switch (step.event) {
-      case Event::Started:
-        url = navigation.started(step.uri);
-        break;
-      case Event::UriChanged:
-        url = navigation.uri_changed(step.uri);
-        break;
-      case Event::Redirected:
-        url = navigation.redirected(step.uri);
-        break;
-      case Event::Responded:
-        url = navigation.responded(step.uri);
-        break;
       case Event::Committed:
-        url = navigation.committed(step.uri);
+        if (const auto url = navigation.committed(step.uri)) urls.push_back(*url);
         break;
-      case Event::Ended:
-        navigation.ended();
+      case Event::Failed:
+        navigation.failed(step.uri);
+        break;
+      case Event::NoErrorPage:
+        navigation.no_error_page();
+        break;
+      case Event::Refused:
+        navigation.refused();
         break;
     }
-    if (url) urls.push_back(*url);
   }
   return urls;
 }
 
-/// A first page that native code loaded: the view shows its URI from the start.
-std::vector<Step> first(const std::string& uri) {
-  return {
-      {Event::UriChanged, uri}, {Event::Started, uri}, {Event::Committed, uri}, {Event::Ended, ""}};
-}
+Step commit(std::string uri) { return {Event::Committed, std::move(uri)}; }
+Step fail(std::string uri) { return {Event::Failed, std::move(uri)}; }
+const Step NO_ERROR_PAGE{Event::NoErrorPage, ""};
+const Step REFUSED{Event::Refused, ""};
+const std::string BLANK(TopFrameNavigation::kBlankPage);
 
-std::vector<Step> then(std::vector<Step> steps, const std::vector<Step>& more) {
-  steps.insert(steps.end(), more.begin(), more.end());
-  return steps;
-}
-
-TEST(TopFrameNavigationTest, TellsEachNavigationOnceAsSoonAsItsUrlIsKnown) {
+TEST(TopFrameNavigationTest, TellsEachCommittedPageExceptTheStandIns) {
   struct Case {
     const char* name;
     std::vector<Step> steps;
     std::vector<std::string> urls;
   };
   const std::vector<Case> cases = {
-      {"the first page", first("a"), {"a"}},
-      {"a page goes elsewhere: told when the URI changes",
-       then(first("a"), {{Event::Started, "a"},
-                         {Event::UriChanged, "b"},
-                         {Event::Committed, "b"},
-                         {Event::Ended, ""}}),
+      {"every commit, a load of the page shown and a step back included",
+       {commit("a"), commit("b"), commit("b"), commit("a")},
+       {"a", "b", "b", "a"}},
+      {"a load that fails without an error page tells nothing, and a later load of its URL does",
+       {commit("a"), fail("b"), NO_ERROR_PAGE, commit("b")},
        {"a", "b"}},
-      {"a page goes elsewhere: told at the response when that comes first",
-       then(first("a"), {{Event::Started, "a"},
-                         {Event::Responded, "b"},
-                         {Event::UriChanged, "b"},
-                         {Event::Committed, "b"},
-                         {Event::Ended, ""}}),
+      {"the error page under the URL that failed is no navigation; loading that URL again is",
+       {commit("a"), fail("b"), commit("b"), commit("b")},
        {"a", "b"}},
-      {"a load of the page shown: told when it commits",
-       then(first("a"), {{Event::Started, "a"}, {Event::Committed, "a"}, {Event::Ended, ""}}),
-       {"a", "a"}},
-      {"native code loads another page: told at the start",
-       then(first("a"), {{Event::UriChanged, "b"},
-                         {Event::Started, "b"},
-                         {Event::Committed, "b"},
-                         {Event::Ended, ""}}),
-       {"a", "b"}},
-      {"each step of a redirect",
-       then(first("a"), {{Event::Started, "a"},
-                         {Event::UriChanged, "b"},
-                         {Event::UriChanged, "c"},
-                         {Event::Redirected, "c"},
-                         {Event::Committed, "c"},
-                         {Event::Ended, ""}}),
-       {"a", "b", "c"}},
-      {"a redirect back to the page shown",
-       then(first("a"), {{Event::Started, "a"},
-                         {Event::UriChanged, "b"},
-                         {Event::UriChanged, "a"},
-                         {Event::Redirected, "a"},
-                         {Event::Committed, "a"},
-                         {Event::Ended, ""}}),
-       {"a", "b", "a"}},
-      {"a load that fails: the URI going back is no navigation",
-       then(first("a"), {{Event::Started, "a"},
-                         {Event::UriChanged, "b"},
-                         {Event::UriChanged, "a"},
-                         {Event::Ended, ""}}),
-       {"a", "b"}},
-      {"changes of the URI outside a load (same-document navigations) tell nothing",
-       then(first("a"), {{Event::UriChanged, "a#x"}, {Event::UriChanged, "a?pushed"}}),
+      {"a load that fails after its page committed: the error page in its place tells nothing",
+       {commit("a"), fail("a"), commit("a")},
        {"a"}},
-      {"a load stopped before it commits tells nothing more",
-       then(first("a"), {{Event::Started, "a"},
-                         {Event::UriChanged, "b"},
-                         {Event::Ended, ""},
-                         {Event::Committed, "b"}}),
-       {"a", "b"}},
+      {"an error page still stands in when the load it cancels fails without one",
+       {commit("a"), fail("b"), fail("c"), NO_ERROR_PAGE, commit("b")},
+       {"a"}},
+      {"a navigation that overtakes the error page is told",
+       {commit("a"), fail("b"), commit("c"), commit("b")},
+       {"a", "c", "b"}},
+      {"the empty page that replaces a refused page is no navigation",
+       {commit("a"), REFUSED, commit(BLANK)},
+       {"a"}},
+      {"the refused page's load, cancelled for the empty page, changes nothing",
+       {commit("a"), REFUSED, fail("a"), NO_ERROR_PAGE, commit(BLANK)},
+       {"a"}},
+      {"a page that goes to the empty page itself is told",
+       {commit("a"), commit(BLANK), commit(BLANK)},
+       {"a", BLANK, BLANK}},
+      {"a navigation that overtakes the empty page is told, and so is a later empty page",
+       {commit("a"), REFUSED, commit("b"), commit(BLANK)},
+       {"a", "b", BLANK}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(told(c.steps), c.urls);
   }
+}
+
+TEST(TopFrameNavigationTest, KeepsOnlyTheLatestFailuresWhenNoPageCommitsBetweenThem) {
+  // A page that makes load after load fail: the first failures are forgotten, the latest are not.
+  std::vector<Step> steps = {commit("a")};
+  for (int i = 0; i < 1000; ++i) steps.push_back(fail("gone" + std::to_string(i)));
+  auto first_forgotten = steps;
+  first_forgotten.push_back(commit("gone0"));
+  EXPECT_EQ(told(first_forgotten), (std::vector<std::string>{"a", "gone0"}));
+  auto latest_kept = steps;
+  latest_kept.push_back(commit("gone999"));
+  EXPECT_EQ(told(latest_kept), std::vector<std::string>{"a"});
 }
 
 }  // namespace
