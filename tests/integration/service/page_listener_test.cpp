@@ -127,9 +127,9 @@ TEST_F(ServicePageListenerTest, ScriptsReachAPageThatComesBackFromHistory) {
 TEST_F(ServicePageListenerTest, PopupsOfThePageDoNotTakeTheScripts) {
   ASSERT_NO_FATAL_FAILURE(open_listener_page());
   // Pop-ups share the window's content: blank ones, one on the page's own address without an
-  // opener, and a page of the site.
+  // opener, and a page of the site; four in all, as many as a page may have open.
   ASSERT_EQ(in_service_window(World::Page,
-                              "for (let i = 0; i < 3; i++) window.open('about:blank', '');\n"
+                              "for (let i = 0; i < 2; i++) window.open('about:blank', '');\n"
                               "window.open(location.href, '', 'noopener');\n"
                               "window.popup = window.open('/popup/', '');\n"
                               "return true;"),
