@@ -197,6 +197,8 @@ bool JsonScanner::skip_value() {
   return skip_value_within(std::numeric_limits<std::size_t>::max());
 }
 
+bool JsonScanner::skip_value(std::size_t max_depth) { return skip_value_within(max_depth); }
+
 std::optional<Json> JsonScanner::read_value(std::size_t max_depth) {
   skip_white_space();
   const std::size_t start = at_;
