@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/json_value_builder.hpp"
 #include "platform/utf16_escapes.hpp"
 
 namespace dorvale::platform {
@@ -196,17 +197,15 @@ bool JsonScanner::skip_value() {
   return skip_value_within(std::numeric_limits<std::size_t>::max());
 }
 
+bool JsonScanner::skip_value(std::size_t max_depth) { return skip_value_within(max_depth); }
+
 std::optional<Json> JsonScanner::read_value(std::size_t max_depth) {
   skip_white_space();
   const std::size_t start = at_;
   if (!skip_value_within(max_depth)) return std::nullopt;
-  // The text is a valid value of bounded depth; the library builds it, or refuses what it
-  // cannot hold.
-  const std::string_view value = text_.substr(start, at_ - start);
-  Json built = Json::parse(value.begin(), value.end(), nullptr, /*allow_exceptions=*/false,
-                           /*ignore_comments=*/false);
-  if (built.is_discarded()) return std::nullopt;
-  return built;
+  // The text is a valid value of bounded depth; it is built, or refused where the library
+  // cannot hold it.
+  return build_json_value(text_.substr(start, at_ - start));
 }
 
 std::optional<Json> parse_json_value(std::string_view text, std::size_t max_depth) {

@@ -35,6 +35,9 @@ class JsonScanner {
 
   /// Passes one value of any depth and size without building any of it.
   bool skip_value();
+  /// The same for a value that nests no more than `max_depth` arrays or objects in one another;
+  /// a deeper one fails.
+  bool skip_value(std::size_t max_depth);
 
   /// Builds one value. Nothing when the text there is no value, when the value nests more than
   /// `max_depth` arrays or objects in one another (a scalar has depth 0, "[]" depth 1), or when

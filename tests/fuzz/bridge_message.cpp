@@ -3,7 +3,9 @@
 // is the message text as the page's bridge posts it (JSON from the page's script engine, so no
 // number beyond a double). The message is read as the window reads it; a JSON text that nests
 // no deeper than the window builds must reach the call reader, and an object with a string
-// `command` is a call. The call then passes the permission check exactly when the grants say: the
+// `command` is a call. Read with the window's bridge key, a message that carries the key is read
+// whole, and any other one, read only as far as its refusal needs, gets the refusal its whole
+// text gets. The call then passes the permission check exactly when the grants say: the
 // main window's own pages call the own commands and the framework services; the service window's
 // two report commands come from its own pages or from the service's https pages on the default
 // port; nothing else passes.
@@ -20,6 +22,7 @@
 #include "platform/json.hpp"
 #include "platform/permissions.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
+#include "platform/webkit/bridge_script.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
 #include "tests/fuzz/json_grammar.hpp"
 
@@ -30,6 +33,8 @@ using dorvale::platform::Json;
 namespace webkit = dorvale::platform::webkit;
 
 constexpr std::string_view SERVICE_WINDOW = "crowdworks-browser";
+/// The bridge key of the window the message is posted in (the seeds name it).
+constexpr std::string_view BRIDGE_KEY = "0f1e2d3c";
 constexpr std::string_view WINDOWS[] = {dorvale::MAIN_WINDOW_LABEL, SERVICE_WINDOW, "other"};
 
 const dorvale::platform::PermissionModel& model() {
@@ -119,6 +124,12 @@ bool is_plain_service_page(std::string_view url) {
   return true;
 }
 
+/// The answer to a message that does not carry the window's key.
+std::string refusal(const Json& message) {
+  const auto call = webkit::parse_command_message(message);
+  return call ? webkit::not_allowed_error(call->command) : call.error().text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -138,6 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       facts.depth <= webkit::kMaxMessageDepth && dorvale::is_valid_utf8(text)) {
     require(!message.is_null() || text.find("null") != std::string::npos,
             "a JSON message did not reach the call reader");
+  }
+
+  const Json posted = webkit::read_posted_message(text, BRIDGE_KEY);
+  if (webkit::carries_bridge_key(message, BRIDGE_KEY)) {
+    require(posted == message, "a message with the window's key was not read whole");
+  } else {
+    require(!webkit::carries_bridge_key(posted, BRIDGE_KEY) && refusal(posted) == refusal(message),
+            "a message without the window's key got another answer than its whole text");
   }
 
   const auto call = webkit::parse_command_message(message);

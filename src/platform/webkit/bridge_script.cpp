@@ -1,9 +1,12 @@
 #include "platform/webkit/bridge_script.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "platform/gobject_ptr.hpp"
+#include "platform/json_scanner.hpp"
+#include "platform/json_surrogates.hpp"
 #include "platform/webkit/bridge_protocol.hpp"
 
 namespace dorvale::platform::webkit {
@@ -188,6 +191,58 @@ std::optional<ScriptPull> read_script_pull(JSCValue* message, std::string_view k
   return ScriptPull{take_string(jsc_value_to_string(document.get())),
                     jsc_value_to_boolean(first.get()) != FALSE,
                     take_string(jsc_value_to_string(page.get()))};
+}
+
+namespace {
+
+/// The members of a posted message that name its command and who posted it, when they are
+/// strings.
+struct MessageHead {
+  std::optional<std::string> command;
+  std::optional<std::string> key;
+};
+
+/// The head of the object that `json` holds, its other members checked by the grammar and the
+/// depth limit but passed over unbuilt. Nothing when the text is no such object. A member given
+/// twice counts with its later value, as in a built message.
+std::optional<MessageHead> read_message_head(std::string_view json) {
+  JsonScanner scanner(json);
+  if (!scanner.take('{')) return std::nullopt;
+  MessageHead head;
+  if (!scanner.take('}')) {
+    do {
+      const auto name = scanner.read_string();
+      if (!name || !scanner.take(':')) return std::nullopt;
+      std::optional<std::string>* slot = *name == "command"    ? &head.command
+                                         : *name == kKeyMember ? &head.key
+                                                               : nullptr;
+      if (slot != nullptr && scanner.peek() == '"') {
+        *slot = scanner.read_string();
+        if (!*slot) return std::nullopt;
+        continue;
+      }
+      if (slot != nullptr) slot->reset();
+      // The message object is the first level.
+      if (!scanner.skip_value(kMaxMessageDepth - 1)) return std::nullopt;
+    } while (scanner.take(','));
+    if (!scanner.take('}')) return std::nullopt;
+  }
+  if (!scanner.at_end()) return std::nullopt;
+  return head;
+}
+
+}  // namespace
+
+Json read_posted_message(std::string_view text, std::string_view key) {
+  const std::string json = replace_lone_surrogates(text);
+  const auto head = read_message_head(json);
+  // Read as `read_message_text` reads it, from the text already mended.
+  if (head && head->key == key) return parse_json_value(json, kMaxMessageDepth).value_or(Json());
+  // A message the library would not build at all reads as null, like any text that is no JSON.
+  if (!head || !Json::accept(json.begin(), json.end())) return Json();
+  Json refused = Json::object();
+  if (head->command) refused["command"] = *head->command;
+  return refused;
 }
 
 }  // namespace dorvale::platform::webkit

@@ -41,4 +41,11 @@ std::string new_bridge_key();
 /// Whether a posted message carries the window's bridge key.
 bool carries_bridge_key(const Json& message, std::string_view key);
 
+/// Reads the JSON text of a message posted into the channel: as `read_message_text` does when
+/// the message carries `key`. One that does not is not built: its text is checked as a whole
+/// and only what its refusal names is read, so that it is refused with the answer the whole
+/// message would get. What comes back is then null for anything but an object, else an object
+/// that holds at most the message's `command`, when that is a string.
+Json read_posted_message(std::string_view text, std::string_view key);
+
 }  // namespace dorvale::platform::webkit

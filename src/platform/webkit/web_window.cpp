@@ -272,7 +272,10 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
   const auto keep_alive = window.shared_from_this();
-  const Json message = read_message_text(take_string(jsc_value_to_json(value, 0)));
+  // A message without the window's bridge key is refused whatever it holds: it is read only as
+  // far as its refusal needs.
+  const Json message =
+      read_posted_message(take_string(jsc_value_to_json(value, 0)), window.bridge_key_);
   window.owner_.on_script_message(window, message,
                                   ScriptReply(reply, jsc_value_get_context(value)));
   return TRUE;

@@ -181,6 +181,38 @@ TEST_F(BridgeTest, UnpairedSurrogatesInAPagesTextArriveAsReplacementCharacters) 
   EXPECT_EQ(*echoed, (Value{0x78, 0xFFFD}));
 }
 
+TEST_F(BridgeTest, MessagesWithManyKeysAreAnsweredWhileTheAppGoesOn) {
+  // Messages are read on the main thread. Together these held it for many seconds when an
+  // object's members were read in time that grew with their square; the deadline only keeps a
+  // failing run from hanging.
+  const auto outcome = run_script_within(*main_, R"JS(
+    const many = {};
+    for (let i = 0; i < 50000; ++i) many["k" + i] = i;
+    const invoke = window.__NATIVE_BRIDGE__.core.invoke;
+    // Key order does not survive the way from a page to the native side; the members do.
+    const members = (value, first, last) => [Object.keys(value).length, value[first], value[last]];
+    const [echoed, bytes, refused, small] = await Promise.all([
+      invoke("echo", many).then((value) => members(value, "k0", "k49999")),
+      // A typed array travels as an object with a member per element.
+      invoke("echo", new Uint8Array(65536).fill(7)).then((value) => members(value, 0, 65535)),
+      // Past the bridge, without its key.
+      window.webkit.messageHandlers.dorvale.postMessage({ command: "echo", args: many })
+        .then(JSON.parse),
+      invoke("echo", { small: true }),
+    ]);
+    return { echoed, bytes, refused, small };
+  )JS",
+                                         World::Bridge, 10s);
+  ASSERT_TRUE(outcome) << outcome.error().text;
+  EXPECT_EQ((*outcome)["echoed"], Value::array({50000, 0, 49999}));
+  EXPECT_EQ((*outcome)["bytes"], Value::array({65536, 7, 7}));
+  EXPECT_EQ((*outcome)["refused"],
+            (Value{{"ok", false}, {"error", "Command echo not allowed by ACL"}}));
+  EXPECT_EQ((*outcome)["small"], (Value{{"small", true}}));
+  const auto seen = seen_.values();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "echo"), 3);
+}
+
 TEST_F(BridgeTest, ScriptsEvaluatedForResultAnswerTheirAwaitedValueOrTheirError) {
   struct Case {
     std::string body;
