@@ -24,6 +24,7 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const channel = handlers && handlers[@CHANNEL@];
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
+  const stringify = JSON.stringify;
 
   const errorText = (error) => {
     if (typeof error === "string") return error;
@@ -51,7 +52,9 @@ constexpr std::string_view kTemplate = R"JS((() => {
     core: Object.freeze({
       invoke(command, args) {
         const message = { command, args: args === undefined ? {} : args, @MEMBER@: @KEY@ };
-        return new Promise((resolve) => resolve(post(message))).then(settle, (error) => {
+        // As JSON text: the page's process writes it, and the native side reads one string
+        // instead of having the engine rebuild every member of the message on its main thread.
+        return new Promise((resolve) => resolve(post(stringify(message)))).then(settle, (error) => {
           throw errorText(error);
         });
       },

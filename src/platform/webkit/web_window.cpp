@@ -274,8 +274,12 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
   const auto keep_alive = window.shared_from_this();
   // A message without the window's bridge key is refused whatever it holds: it is read only as
   // far as its refusal needs.
+  // The bridge posts its calls as JSON text; anything else that reaches the channel is read as
+  // the JSON of the value posted.
   const Json message =
-      read_posted_message(take_string(jsc_value_to_json(value, 0)), window.bridge_key_);
+      read_posted_message(take_string(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                                                 : jsc_value_to_json(value, 0)),
+                          window.bridge_key_);
   window.owner_.on_script_message(window, message,
                                   ScriptReply(reply, jsc_value_get_context(value)));
   return TRUE;

@@ -189,7 +189,6 @@ TEST_F(BridgeTest, MessagesWithManyKeysAreAnsweredWhileTheAppGoesOn) {
     const many = {};
     for (let i = 0; i < 50000; ++i) many["k" + i] = i;
     const invoke = window.__NATIVE_BRIDGE__.core.invoke;
-    // Key order does not survive the way from a page to the native side; the members do.
     const members = (value, first, last) => [Object.keys(value).length, value[first], value[last]];
     const [echoed, bytes, refused, small] = await Promise.all([
       invoke("echo", many).then((value) => members(value, "k0", "k49999")),
@@ -211,6 +210,27 @@ TEST_F(BridgeTest, MessagesWithManyKeysAreAnsweredWhileTheAppGoesOn) {
   EXPECT_EQ((*outcome)["small"], (Value{{"small", true}}));
   const auto seen = seen_.values();
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "echo"), 3);
+}
+
+TEST_F(BridgeTest, CallsTravelAsTheTextThePageWrote) {
+  // The bridge posts a call as JSON text: the members keep the page's order, which an object
+  // rebuilt member by member by the engine does not.
+  const auto keys = run_script(*main_, R"JS(
+    const value = await window.__NATIVE_BRIDGE__.core.invoke("echo", { z: 1, a: 2, m: 3, b: 4 });
+    return Object.keys(value);
+  )JS");
+  ASSERT_TRUE(keys) << keys.error().text;
+  EXPECT_EQ(*keys, (Value{"z", "a", "m", "b"}));
+  // What cannot be written as JSON is refused in the page, and nothing reaches a handler.
+  const auto cyclic = run_script(*main_, R"JS(
+    const looped = {};
+    looped.self = looped;
+    return await window.__NATIVE_BRIDGE__.core.invoke("echo", looped).then(
+        () => "resolved", (error) => typeof error);
+  )JS");
+  ASSERT_TRUE(cyclic) << cyclic.error().text;
+  EXPECT_EQ(*cyclic, Value("string"));
+  EXPECT_EQ(seen_.values(), std::vector<std::string>{"echo"});
 }
 
 TEST_F(BridgeTest, ScriptsEvaluatedForResultAnswerTheirAwaitedValueOrTheirError) {
