@@ -1,6 +1,7 @@
 #include "platform/plugins/leftover_children.hpp"
 
 #include <glib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -33,10 +34,11 @@ std::vector<pid_t> parse_child_ids(std::string_view text) {
   return ids;
 }
 
-std::vector<pid_t> current_children() {
+std::vector<pid_t> children_of(pid_t pid) {
   std::vector<pid_t> children;
   std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+  const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
     std::ifstream file(task.path() / "children");
     if (!file) continue;  // the thread has ended meanwhile
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -47,6 +49,8 @@ std::vector<pid_t> current_children() {
   children.erase(std::unique(children.begin(), children.end()), children.end());
   return children;
 }
+
+std::vector<pid_t> current_children() { return children_of(::getpid()); }
 
 std::size_t adopt_leftover_children() {
   const auto children = current_children();

@@ -11,7 +11,11 @@ namespace dorvale::platform::plugins {
 /// blanks); anything that is no id is skipped.
 std::vector<pid_t> parse_child_ids(std::string_view text);
 
-/// The running process's children, as /proc lists them under each of its threads.
+/// The children of process `pid`, as /proc lists them under each of its threads (none when
+/// /proc has no such process).
+std::vector<pid_t> children_of(pid_t pid);
+
+/// The running process's children.
 std::vector<pid_t> current_children();
 
 /// Takes over the children that an earlier image of this process left behind: a restart

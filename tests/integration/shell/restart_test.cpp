@@ -6,11 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "integration/shell/shell_fixture.hpp"
@@ -20,20 +17,6 @@
 namespace dorvale::test_support {
 namespace {
 
-/// The children of process `pid`, as /proc lists them under its threads.
-std::vector<pid_t> children_of(pid_t pid) {
-  std::vector<pid_t> children;
-  std::error_code error;
-  const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream file(task.path() / "children");
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    const auto ids = platform::plugins::parse_child_ids(text);
-    children.insert(children.end(), ids.begin(), ids.end());
-  }
-  return children;
-}
-
 bool process_exists(pid_t pid) {
   return std::filesystem::exists(std::filesystem::path("/proc") / std::to_string(pid));
 }
@@ -42,7 +25,7 @@ TEST(RestartTest, TheRestartedImageCollectsTheHelperProcessesOfTheOldOne) {
   auto started = start_rendered_host();
   ASSERT_TRUE(started) << started.error().text;
   HostProcess& host = started->host;
-  const std::vector<pid_t> old_helpers = children_of(host.pid());
+  const std::vector<pid_t> old_helpers = platform::plugins::children_of(host.pid());
   ASSERT_FALSE(old_helpers.empty()) << "the web views have no helper processes";
 
   // The new image writes the control channel's port file anew once it runs.
