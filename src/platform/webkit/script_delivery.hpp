@@ -55,7 +55,7 @@ class ScriptDelivery {
       reply.send(stop_text());
       return;
     }
-    stop_waiting();
+    answer_waiting(stop_text());
     waiting_.emplace(std::move(reply));
     deliver();
   }
@@ -65,10 +65,7 @@ class ScriptDelivery {
   /// document pulls again, and scripts queued from now on wait for the next pull.
   void document_replaced() {
     awaiting_first_pull_ = true;
-    if (!waiting_) return;
-    Reply reply = std::move(*waiting_);
-    waiting_.reset();
-    reply.send("[]");
+    answer_waiting("[]");
   }
 
   /// The page is gone (its process ended, or the window closed): the queued scripts are
@@ -84,11 +81,12 @@ class ScriptDelivery {
  private:
   static std::string stop_text() { return "null"; }
 
-  void stop_waiting() {
+  /// Answers the pull that waits, if any, with `text`; no pull waits afterwards.
+  void answer_waiting(const std::string& text) {
     if (!waiting_) return;
     Reply reply = std::move(*waiting_);
     waiting_.reset();
-    reply.send(stop_text());
+    reply.send(text);
   }
 
   void deliver() {
@@ -96,9 +94,7 @@ class ScriptDelivery {
     Json batch = Json::array();
     for (auto& script : scripts_) batch.push_back(std::move(script));
     scripts_.clear();
-    Reply reply = std::move(*waiting_);
-    waiting_.reset();
-    reply.send(to_json_text(batch));
+    answer_waiting(to_json_text(batch));
   }
 
   std::string document_;
