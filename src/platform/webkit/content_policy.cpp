@@ -82,6 +82,12 @@ SignalConnection refuse_printing(WebKitWebView* view) {
   return SignalConnection(view, "print", G_CALLBACK(&print_nothing), nullptr);
 }
 
+const char* navigation_target(WebKitPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
 bool leads_to_app_pages(std::string_view uri, std::string_view dev_server_url) {
   auto scheme = scheme_of(uri);
   if (scheme && equals_ignoring_case(*scheme, "blob")) {

@@ -29,6 +29,9 @@ SignalConnection refuse_downloads(WebKitWebContext* context);
 /// connection lasts as long as the returned value.
 SignalConnection refuse_printing(WebKitWebView* view);
 
+/// The URL that a navigation or new-window decision leads to; null when its request has none.
+const char* navigation_target(WebKitPolicyDecision* decision);
+
 /// Whether a navigation to `uri` leads to one of the application's own pages: a URL of the
 /// application's scheme (any host, any letter case), a page of the development server when
 /// there is one (`dev_server_url`), or a blob: URL that such a page made.

@@ -82,9 +82,7 @@ gboolean PopupWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     return TRUE;
   }
   // Navigations of every frame, and the windows its pages open, pass here.
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* target = navigation_target(decision);
   if (target == nullptr ||
       !leads_to_app_pages(target, static_cast<PopupWindow*>(self)->dev_server_url_)) {
     return FALSE;

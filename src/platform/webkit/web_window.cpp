@@ -272,10 +272,9 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self) {
   auto& window = *static_cast<WebWindow*>(self);
   const auto keep_alive = window.shared_from_this();
-  // A message without the window's bridge key is refused whatever it holds: it is read only as
-  // far as its refusal needs.
   // The bridge posts its calls as JSON text; anything else that reaches the channel is read as
-  // the JSON of the value posted.
+  // the JSON of the value posted. A message without the window's bridge key is refused whatever
+  // it holds, and is read only as far as its refusal needs.
   const Json message =
       read_posted_message(take_string(jsc_value_is_string(value) ? jsc_value_to_string(value)
                                                                  : jsc_value_to_json(value, 0)),
@@ -309,10 +308,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       // Navigations of every frame pass here, sub-frames included.
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      const bool allowed = window.allows_navigation(target) &&
+      const bool allowed = window.allows_navigation(navigation_target(decision)) &&
                            (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
                             window.content_kind_ == WindowContent::OutsidePages);
       if (allowed) return FALSE;
