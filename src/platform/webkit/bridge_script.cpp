@@ -89,8 +89,8 @@ constexpr std::string_view kTemplate = R"JS((() => {
 
   // Where the window has a script channel, the native side's scripts come through it rather
   // than as evaluations, which the engine runs as gestures of the user: one call stays pending
-  // there, and its answer is the scripts to run here, in order (an array), or null once another
-  // document has taken over. Each document, and each return from the back-forward cache, pulls
+  // there, and its answer is the scripts to run here, in order (an array), or null once this
+  // document is no longer the one the window shows. Each document, and each return from the back-forward cache, pulls
   // under a token of its own; its first pull names the page, so that the native side can tell
   // the window's own page from a pop-up that shares its content (a pop-up with an opener does
   // not pull at all).
@@ -137,8 +137,11 @@ constexpr std::string_view kTemplate = R"JS((() => {
     current = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join("-");
     pull(current, true);
   };
+  // Only the engine's own event counts: the page can dispatch one of its own at the window,
+  // and that reaches this listener too. The listener is the window's first, so no listener of
+  // the page can stop the engine's event before it gets here.
   window.addEventListener("pageshow", (event) => {
-    if (event.persisted) begin();
+    if (event.isTrusted && event.persisted) begin();
   }, true);
   begin();
 })();
@@ -236,11 +239,14 @@ std::optional<MessageHead> read_message_head(std::string_view json) {
 
 }  // namespace
 
-Json read_posted_message(std::string_view text, std::string_view key) {
+Result<Json> read_posted_message(std::string_view text, std::string_view key) {
   const std::string json = replace_lone_surrogates(text);
   const auto head = read_message_head(json);
-  // Read as `read_message_text` reads it, from the text already mended.
-  if (head && head->key == key) return parse_json_value(json, kMaxMessageDepth).value_or(Json());
+  // Read as `read_message_text` reads it.
+  if (head && head->key == key) return read_message_text(json);
+  if (!head && nests_deeper_than(json, kMaxMessageDepth)) {
+    return Error{too_deep_message_error()};
+  }
   // A message the library would not build at all reads as null, like any text that is no JSON.
   if (!head || !Json::accept(json.begin(), json.end())) return Json();
   Json refused = Json::object();

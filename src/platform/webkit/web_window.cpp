@@ -18,8 +18,6 @@ struct UserScriptUnref {
 };
 using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
-std::string_view without_fragment(std::string_view url) { return url.substr(0, url.find('#')); }
-
 }  // namespace
 
 WebWindow::WebWindow(WindowOwner& owner, std::shared_ptr<MainThread> main,
@@ -262,7 +260,7 @@ void WebWindow::close_now() {
   open_ = false;
   fail_evaluations("the window closed before the script answered");
   disconnect_signals();
-  scripts_.clear();
+  scripts_.page_gone();
   gtk_widget_hide(window_.get());
   if (offscreen_) gtk_widget_hide(offscreen_.get());
   visible_ = false;
@@ -275,7 +273,7 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
   // The bridge posts its calls as JSON text; anything else that reaches the channel is read as
   // the JSON of the value posted. A message without the window's bridge key is refused whatever
   // it holds, and is read only as far as its refusal needs.
-  const Json message =
+  const Result<Json> message =
       read_posted_message(take_string(jsc_value_is_string(value) ? jsc_value_to_string(value)
                                                                  : jsc_value_to_json(value, 0)),
                           window.bridge_key_);
@@ -292,8 +290,7 @@ gboolean WebWindow::on_script_pull(WebKitUserContentManager*, JSCValue* value,
   const auto pull = read_script_pull(value, window.bridge_key_);
   if (!pull) return TRUE;
   // A pop-up shares the window's content, its bridge included.
-  const bool from_window_page = without_fragment(pull->page) == without_fragment(window.uri());
-  window.scripts_.pull(pull->document, pull->first, from_window_page, std::move(answer));
+  window.scripts_.pull(pull->document, pull->first, pull->page, std::move(answer));
   return TRUE;
 }
 
@@ -348,7 +345,7 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
       // A new document: whatever the old one listened to went with it.
       window.committed_uri_ = window.uri();
       window.listeners_.clear();
-      window.scripts_.document_replaced();
+      window.scripts_.document_committed(window.committed_uri_);
       window.top_frame_commits(window.navigation_.committed(window.committed_uri_));
       return;
     case WEBKIT_LOAD_FINISHED:
@@ -384,11 +381,14 @@ GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction*, gp
 void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer self) {
   // The page died, and whatever it listened to with it: a close request must not wait for it,
-  // nor one that it was handed already. The scripts meant for that page go with it.
+  // nor one that it was handed already. The scripts meant for that page go with it, and so do
+  // those given until the window shows a page again, the first page's included.
   auto& window = *static_cast<WebWindow*>(self);
   const auto keep_alive = window.shared_from_this();
   window.listeners_.clear();
-  window.scripts_.clear();
+  window.scripts_.page_gone();
+  window.first_page_loaded_ = true;
+  window.scripts_awaiting_first_page_.clear();
   if (window.close_watch_) window.close_watch_->web_process_gone();
 }
 

@@ -1,15 +1,19 @@
 // What a service page's own listeners can do while the application acts on the page: the
 // application's scripts lend them no user activation, so they open no window and write nothing
 // to the clipboard, and the scripts still work on a page whose policy forbids inline scripts
-// and eval.
+// and eval. Nothing the page does moves the scripts' channel, and a script given for a page
+// runs on no other.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "integration/service/service_fixture.hpp"
 #include "integration/support/wait.hpp"
+#include "integration/support/web_processes.hpp"
 #include "platform/gobject_ptr.hpp"
 
 namespace dorvale::test_support {
@@ -47,6 +51,18 @@ class ServicePageListenerTest : public ServiceTest {
                   "location.href = " + Json(std::string(LISTENER_PAGE)).dump() + "; return true;"),
               true);
     ASSERT_TRUE(service_page_loaded("/listeners/"));
+  }
+
+  /// Takes the service window to a fresh listener page, told apart from the ones before by
+  /// `visit` in its query.
+  void visit_listener_page(const std::string& visit) {
+    const std::string query = "?csp=script-self&visit=" + visit;
+    ASSERT_EQ(
+        in_service_window(World::Bridge, "location.href = " + Json("/listeners/" + query).dump() +
+                                             "; return true;"),
+        true);
+    ASSERT_TRUE(service_window_shows("return location.search + \" \" + document.readyState;",
+                                     query + " complete"));
   }
 
   /// Waits for the listeners' note of the `count`-th event.
@@ -142,6 +158,116 @@ TEST_F(ServicePageListenerTest, PopupsOfThePageDoNotTakeTheScripts) {
               ScriptValue({{"resolved", nullptr}}));
     const auto last = heard(i);
     ASSERT_TRUE(last) << last.error().text;
+  }
+}
+
+TEST_F(ServicePageListenerTest, NoEventOfThePageMovesTheScriptChannel) {
+  ASSERT_NO_FATAL_FAILURE(open_listener_page());
+  struct Case {
+    const char* name;
+    /// What the page does in its own world.
+    const char* page_script;
+    /// Whether the page then leaves and comes back from the back-forward cache.
+    bool comes_back;
+  };
+  const std::vector<Case> cases = {
+      {"a made-up return from the cache",
+       "dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }));\n"
+       "return true;",
+       false},
+      {"a made-up plain pageshow",
+       "dispatchEvent(new PageTransitionEvent('pageshow', { persisted: false }));\n"
+       "return true;",
+       false},
+      {"the engine's event stopped by a capturing listener of the page",
+       "addEventListener('pageshow', (event) => {\n"
+       "  window.stoppedReturn = event.persisted;\n"
+       "  event.stopImmediatePropagation();\n"
+       "}, true);\n"
+       "return true;",
+       true},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(visit_listener_page(std::to_string(i)));
+    ASSERT_EQ(in_service_window(World::Page, c.page_script), true);
+    if (c.comes_back) {
+      ASSERT_EQ(in_service_window(World::Bridge, "location.href = '/login/'; return true;"), true);
+      ASSERT_TRUE(service_page_loaded("/login/"));
+      ASSERT_EQ(in_service_window(World::Bridge, "history.back(); return true;"), true);
+      ASSERT_TRUE(service_page_loaded("/listeners/"));
+      ASSERT_EQ(in_service_window(World::Page, "return window.stoppedReturn;"), true);
+    }
+
+    // The capture answers, without waiting out its time limit ...
+    const ScriptValue capture = call("capture_timesheet_html");
+    ASSERT_TRUE(capture.contains("resolved")) << capture.dump();
+    EXPECT_EQ(capture.at("resolved").at("selectedValues"), ScriptValue({"101", "202404"}));
+    // ... and a select changes the page, once: the capture after it runs after it.
+    ASSERT_EQ(call("select_timesheet_option", {{"selectIndex", 0}, {"optionValue", "102"}}),
+              ScriptValue({{"resolved", nullptr}}));
+    const auto last = heard(1);
+    ASSERT_TRUE(last) << last.error().text;
+    EXPECT_EQ(last->at("target"), "contract");
+    ASSERT_TRUE(call("capture_timesheet_html").contains("resolved"));
+    EXPECT_EQ(in_service_window(World::Page, "return window.heard.length;"), 1);
+  }
+}
+
+/// The service page dies with its web process. Every web process of the host that the main
+/// window did not have before is ended.
+class ServicePageDeathTest : public ServiceTest {
+ protected:
+  void kill_service_page(const std::vector<pid_t>& main_processes) {
+    std::size_t killed = 0;
+    for (const pid_t process : web_processes_of(host_->pid())) {
+      if (std::find(main_processes.begin(), main_processes.end(), process) !=
+          main_processes.end()) {
+        continue;
+      }
+      if (::kill(process, SIGKILL) == 0) ++killed;
+    }
+    ASSERT_GT(killed, 0u) << "the service window's web process was not found";
+    // Once the native side knows the page is gone, a script sent there fails at once.
+    ASSERT_TRUE(wait_until([&] {
+      return !client_->eval(std::string(SERVICE_WINDOW), World::Bridge, "return true;",
+                            std::chrono::seconds(3));
+    }));
+  }
+};
+
+TEST_F(ServicePageDeathTest, AScriptGivenWhileThePageIsGoneRunsOnNoLaterPage) {
+  struct Case {
+    const char* name;
+    /// Whether the window is closed and a new one opened, rather than reopened in place.
+    bool new_window;
+  };
+  const std::vector<pid_t> main_processes = web_processes_of(host_->pid());
+  ASSERT_FALSE(main_processes.empty());
+  ASSERT_NO_FATAL_FAILURE(log_in(/*visible=*/false));
+  const auto fresh =
+      capture_until([](const ScriptValue& page) { return page.at("selectedValues").size() == 2; });
+  ASSERT_TRUE(fresh) << fresh.error().text;
+  ASSERT_EQ(fresh->at("selectedValues"), ScriptValue({"101", "202404"}));
+
+  for (const auto& c : {Case{"the window reopened in place", false}, Case{"a new window", true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(kill_service_page(main_processes));
+    // A select for the dead page reaches no page, and says nothing of it, as ever.
+    ASSERT_EQ(call("select_timesheet_option", {{"selectIndex", 0}, {"optionValue", "102"}}),
+              ScriptValue({{"resolved", nullptr}}));
+    if (c.new_window) {
+      ASSERT_EQ(call("close_crowdworks_browser"), ScriptValue({{"resolved", nullptr}}));
+    }
+    ASSERT_EQ(call("open_crowdworks_timesheets", {{"visible", false}}),
+              ScriptValue({{"resolved", nullptr}}));
+    // Scripts run in the order given, so once the capture has answered the select would have
+    // run before it.
+    const auto reopened = capture_until(
+        [](const ScriptValue& page) { return page.at("selectedValues").size() == 2; });
+    ASSERT_TRUE(reopened) << reopened.error().text;
+    EXPECT_EQ(reopened->at("selectedValues"), ScriptValue({"101", "202404"}));
   }
 }
 
