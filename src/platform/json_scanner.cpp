@@ -208,6 +208,13 @@ std::optional<Json> JsonScanner::read_value(std::size_t max_depth) {
   return build_json_value(text_.substr(start, at_ - start));
 }
 
+bool nests_deeper_than(std::string_view text, std::size_t max_depth) {
+  JsonScanner bounded(text);
+  if (bounded.skip_value(max_depth) && bounded.at_end()) return false;
+  JsonScanner whole(text);
+  return whole.skip_value() && whole.at_end();
+}
+
 std::optional<Json> parse_json_value(std::string_view text, std::size_t max_depth) {
   JsonScanner scanner(text);
   auto value = scanner.read_value(max_depth);

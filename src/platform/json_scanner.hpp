@@ -58,6 +58,10 @@ class JsonScanner {
   std::size_t at_ = 0;
 };
 
+/// Whether `text` holds one value by the grammar, with only white space around it, that nests
+/// more than `max_depth` arrays or objects in one another.
+bool nests_deeper_than(std::string_view text, std::size_t max_depth);
+
 /// The one value that `text` holds with only white space around it, built when it nests no
 /// deeper than `max_depth`; nothing otherwise (see `JsonScanner::read_value`). Text after a NUL
 /// byte counts like any other text.

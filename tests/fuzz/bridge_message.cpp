@@ -2,13 +2,14 @@
 // calling window, the first line after it is the URL of the page the window shows, and the rest
 // is the message text as the page's bridge posts it (JSON from the page's script engine, so no
 // number beyond a double). The message is read as the window reads it; a JSON text that nests
-// no deeper than the window builds must reach the call reader, and an object with a string
-// `command` is a call. Read with the window's bridge key, a message that carries the key is read
-// whole, and any other one, read only as far as its refusal needs, gets the refusal its whole
-// text gets. The call then passes the permission check exactly when the grants say: the
-// main window's own pages call the own commands and the framework services; the service window's
-// two report commands come from its own pages or from the service's https pages on the default
-// port; nothing else passes.
+// no deeper than the window builds must reach the call reader, one that nests deeper (and
+// nothing else) is refused as nested too deeply, and an object with a string `command` is a
+// call. Read with the window's bridge key, a message that carries the key is read whole, and
+// any other one, read only as far as its refusal needs, gets the refusal its whole text gets.
+// The call then passes the permission check exactly when the grants say: the main window's own
+// pages call the own commands and the framework services; the service window's two report
+// commands come from its own pages or from the service's https pages on the default port;
+// nothing else passes.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -125,8 +126,9 @@ bool is_plain_service_page(std::string_view url) {
 }
 
 /// The answer to a message that does not carry the window's key.
-std::string refusal(const Json& message) {
-  const auto call = webkit::parse_command_message(message);
+std::string refusal(const dorvale::platform::Result<Json>& read) {
+  if (!read) return read.error().text;
+  const auto call = webkit::parse_command_message(read.value());
   return call ? webkit::not_allowed_error(call->command) : call.error().text;
 }
 
@@ -143,19 +145,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (url.find('\0') != std::string::npos) return 0;
   const std::string text(rest.substr(line_end + 1));
 
-  const Json message = webkit::read_message_text(text);
+  const auto read = webkit::read_message_text(text);
   dorvale::fuzz::JsonFacts facts;
-  if (dorvale::fuzz::is_json_text(text, &facts) && !facts.large_number &&
-      facts.depth <= webkit::kMaxMessageDepth && dorvale::is_valid_utf8(text)) {
+  const bool json_text = dorvale::fuzz::is_json_text(text, &facts);
+  require(read.ok() || (json_text && facts.depth > webkit::kMaxMessageDepth),
+          "a message was refused as too deep that is not");
+  if (json_text && facts.depth > webkit::kMaxMessageDepth) {
+    require(!read.ok() && read.error().text == webkit::too_deep_message_error(),
+            "a message nested too deeply was not refused as such");
+  }
+  const auto posted = webkit::read_posted_message(text, BRIDGE_KEY);
+  if (!read) {
+    require(refusal(posted) == refusal(read),
+            "a message nested too deeply got another answer when posted");
+    return 0;
+  }
+  const Json& message = read.value();
+  if (json_text && !facts.large_number && facts.depth <= webkit::kMaxMessageDepth &&
+      dorvale::is_valid_utf8(text)) {
     require(!message.is_null() || text.find("null") != std::string::npos,
             "a JSON message did not reach the call reader");
   }
 
-  const Json posted = webkit::read_posted_message(text, BRIDGE_KEY);
   if (webkit::carries_bridge_key(message, BRIDGE_KEY)) {
-    require(posted == message, "a message with the window's key was not read whole");
+    require(posted.ok() && posted.value() == message,
+            "a message with the window's key was not read whole");
   } else {
-    require(!webkit::carries_bridge_key(posted, BRIDGE_KEY) && refusal(posted) == refusal(message),
+    require((!posted.ok() || !webkit::carries_bridge_key(posted.value(), BRIDGE_KEY)) &&
+                refusal(posted) == refusal(read),
             "a message without the window's key got another answer than its whole text");
   }
 

@@ -283,9 +283,13 @@ Responder Backend::responder_for(WebWindow& window, ScriptReply reply) {
   return Responder([ticket](bool ok, Json value) { ticket->send(ok, value); });
 }
 
-void Backend::on_script_message(WebWindow& window, const Json& message, ScriptReply reply) {
+void Backend::on_script_message(WebWindow& window, const Result<Json>& message, ScriptReply reply) {
   const Responder responder = responder_for(window, std::move(reply));
-  auto call = parse_command_message(message);
+  if (!message) {
+    responder.reject(message.error().text);
+    return;
+  }
+  auto call = parse_command_message(*message);
   if (!call) {
     responder.reject(call.error().text);
     return;
@@ -296,7 +300,7 @@ void Backend::on_script_message(WebWindow& window, const Json& message, ScriptRe
   const PageOrigin origin{is_local_page(url, context_.config.dev_server_url), url};
   // Only the window's own bridge, in its top frame, speaks for the window: another frame that
   // posts into the channel is refused like a call without a grant.
-  if (!window.from_bridge(message) ||
+  if (!window.from_bridge(*message) ||
       !context_.permissions.allows(call->command, window.label(), window.label(), origin)) {
     responder.reject(not_allowed_error(call->command));
     return;

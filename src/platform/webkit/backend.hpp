@@ -60,7 +60,8 @@ class Backend final : public App, private WindowOwner, private PopupHost {
   Result<void> create_web_context();
   Result<void> set_default_icon();
 
-  void on_script_message(WebWindow& window, const Json& message, ScriptReply reply) override;
+  void on_script_message(WebWindow& window, const Result<Json>& message,
+                         ScriptReply reply) override;
   void request_close(WebWindow& window) override;
   /// A close request of `toplevel` that a modal dialog held back from GTK's delivery.
   void request_blocked_close(GtkWindow* toplevel, GtkWidget* modal);

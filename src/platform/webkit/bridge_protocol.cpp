@@ -40,8 +40,16 @@ bool same_origin(std::string_view a, std::string_view b) {
   return first && second && *first == *second;
 }
 
-Json read_message_text(std::string_view text) {
-  return parse_json_value(replace_lone_surrogates(text), kMaxMessageDepth).value_or(Json());
+std::string too_deep_message_error() {
+  return "invalid command message: nested more than " + std::to_string(kMaxMessageDepth) +
+         " levels deep";
+}
+
+Result<Json> read_message_text(std::string_view text) {
+  const std::string json = replace_lone_surrogates(text);
+  if (auto message = parse_json_value(json, kMaxMessageDepth)) return std::move(*message);
+  if (nests_deeper_than(json, kMaxMessageDepth)) return Error{too_deep_message_error()};
+  return Json();
 }
 
 Result<CommandCall> parse_command_message(const Json& message) {

@@ -30,10 +30,13 @@ struct CommandCall {
 /// a value recurses once per level, and a page may send any depth.
 inline constexpr std::size_t kMaxMessageDepth = 64;
 
+/// The refusal of a message that nests deeper than `kMaxMessageDepth`.
+std::string too_deep_message_error();
+
 /// Reads the JSON text of a posted message. An unpaired UTF-16 surrogate, which a page's
-/// strings may hold, is read as U+FFFD; text that is no JSON, or nests deeper than
-/// `kMaxMessageDepth`, gives null.
-Json read_message_text(std::string_view text);
+/// strings may hold, is read as U+FFFD; text that is no JSON gives null. JSON text that nests
+/// deeper than `kMaxMessageDepth` is refused with `too_deep_message_error()`.
+Result<Json> read_message_text(std::string_view text);
 
 /// Reads a posted message. Anything but an object with a string `command` is refused with a
 /// text that says what is wrong. `args` that are missing or not an object carry no arguments:

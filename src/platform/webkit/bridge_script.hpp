@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/json.hpp"
+#include "platform/result.hpp"
 
 namespace dorvale::platform::webkit {
 
@@ -44,8 +45,9 @@ bool carries_bridge_key(const Json& message, std::string_view key);
 /// Reads the JSON text of a message posted into the channel: as `read_message_text` does when
 /// the message carries `key`. One that does not is not built: its text is checked as a whole
 /// and only what its refusal names is read, so that it is refused with the answer the whole
-/// message would get. What comes back is then null for anything but an object, else an object
-/// that holds at most the message's `command`, when that is a string.
-Json read_posted_message(std::string_view text, std::string_view key);
+/// message would get. What comes back is then the refusal of a message that nests too deeply,
+/// null for anything else but an object, else an object that holds at most the message's
+/// `command`, when that is a string.
+Result<Json> read_posted_message(std::string_view text, std::string_view key);
 
 }  // namespace dorvale::platform::webkit

@@ -16,11 +16,10 @@ constexpr int kDefaultHeight = 600;
 PopupWindow::PopupWindow(PopupHost& host, WebKitWebView* opener, std::string dev_server_url)
     : host_(host),
       dev_server_url_(std::move(dev_server_url)),
-      // A content manager of its own, with nothing in it: no bridge reaches this page.
-      content_(adopt(webkit_user_content_manager_new())),
+      // A related view takes the user content of the view it is related to, whatever content
+      // it is given: the opener's bridge is in this page too, in its own world (see the class).
       view_(retain_sink(
-          WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
-                                       "user-content-manager", content_.get(), nullptr)))),
+          WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, nullptr)))),
       window_(own_toplevel(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
   ready_signal_ = SignalConnection(view_.get(), "ready-to-show",
                                    G_CALLBACK(&PopupWindow::on_ready_to_show), this);

@@ -26,9 +26,12 @@ class PopupHost {
 };
 
 /// A plain browser window that a page opened (`window.open`, a link with a target): the
-/// opener's web context and cookies, no bridge, no commands, no downloads, no printing, and
-/// none of the application's own pages in any frame. It shows itself when WebKit says it is
-/// ready and goes when its page or the user closes it. Main thread only.
+/// opener's web context and cookies, no commands, no downloads, no printing, and none of the
+/// application's own pages in any frame. It shares the opener's user content, as WebKit gives
+/// every related view: the bridge is there, but in the script world of its own that the page
+/// cannot reach, and it takes none of the window's scripts (see ScriptDelivery), so nothing
+/// ever calls a command from here. It shows itself when WebKit says it is ready and goes when
+/// its page or the user closes it. Main thread only.
 class PopupWindow {
  public:
   /// `dev_server_url`: where the application's pages come from in a development build (empty
@@ -55,7 +58,6 @@ class PopupWindow {
 
   PopupHost& host_;
   std::string dev_server_url_;
-  GObjectPtr<WebKitUserContentManager> content_;
   GObjectPtr<WebKitWebView> view_;
   ToplevelPtr window_;
   // Declared last so they are disconnected first.

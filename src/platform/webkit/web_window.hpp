@@ -30,8 +30,10 @@ class WebWindow;
 /// What a window reports to the application that owns it. Called on the main thread.
 class WindowOwner {
  public:
-  /// A message the window's bridge posted (null when it was no JSON value at all).
-  virtual void on_script_message(WebWindow& window, const Json& message, ScriptReply reply) = 0;
+  /// A message the window's bridge posted (null when it was no JSON value at all), or the
+  /// refusal of one that cannot be read.
+  virtual void on_script_message(WebWindow& window, const Result<Json>& message,
+                                 ScriptReply reply) = 0;
   /// A close request (the close button, the page, or native code).
   virtual void request_close(WebWindow& window) = 0;
   /// Removes the window at once.

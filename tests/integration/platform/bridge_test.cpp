@@ -127,6 +127,12 @@ TEST_F(BridgeTest, MalformedMessagesAreRefusedBeforeAnyHandler) {
       {"{ command: 7 }", "invalid command message: `command` must be a string"},
       {"{ command: null, args: {} }", "invalid command message: `command` must be a string"},
       {"{ args: 5 }", "invalid command message: `command` must be a string"},
+      // An object, as the bridge posts it or as JSON text, that nests too deeply to be read.
+      {"{ command: 'echo', args: { v: Array.from({ length: 99 }).reduce((v) => [v], []) } }",
+       "invalid command message: nested more than 64 levels deep"},
+      {"JSON.stringify({ command: 'echo', args: Array.from({ length: 99 }).reduce((v) => [v], []) "
+       "})",
+       "invalid command message: nested more than 64 levels deep"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

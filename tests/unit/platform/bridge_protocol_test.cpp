@@ -102,7 +102,9 @@ TEST(MessageTextTest, ReadsUnpairedSurrogatesAsReplacementCharacters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Json message = read_message_text(c.text);
+    const auto read = read_message_text(c.text);
+    ASSERT_TRUE(read) << read.error().text;
+    const Json& message = read.value();
     EXPECT_EQ(message, c.message) << message.dump();
     // The repaired call reaches the dispatcher with its arguments.
     EXPECT_TRUE(parse_command_message(message));
@@ -113,19 +115,33 @@ TEST(MessageTextTest, TextThatIsNoJsonIsNull) {
   for (const std::string text :
        {"", "{", "{\"command\":\"c\"", "\xff", "{\"v\":\"\\ud83\"}", "{\"v\":\"\\x\"}", "\"\\"}) {
     SCOPED_TRACE(text);
-    EXPECT_TRUE(read_message_text(text).is_null());
+    const auto read = read_message_text(text);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_TRUE(read->is_null());
   }
 }
 
-TEST(MessageTextTest, MessagesNestingDeeperThanTheLimitAreNull) {
-  const auto message = [](std::size_t arrays) {
+TEST(MessageTextTest, MessagesNestingDeeperThanTheLimitAreRefusedAsSuch) {
+  const auto message = [](std::size_t arrays, std::string_view after = "") {
     return R"({"command":"c","args":{"v":)" + std::string(arrays, '[') + std::string(arrays, ']') +
-           "}}";
+           "}}" + std::string(after);
   };
+  const std::string too_deep = "invalid command message: nested more than 64 levels deep";
+  EXPECT_EQ(too_deep_message_error(), too_deep);
   // The message object and its arguments are two levels of their own.
-  EXPECT_TRUE(read_message_text(message(kMaxMessageDepth - 2)).is_object());
-  EXPECT_TRUE(read_message_text(message(kMaxMessageDepth - 1)).is_null());
-  EXPECT_TRUE(read_message_text(message(200000)).is_null());
+  const auto at_limit = read_message_text(message(kMaxMessageDepth - 2));
+  ASSERT_TRUE(at_limit);
+  EXPECT_TRUE(at_limit->is_object());
+  for (const std::size_t arrays : {kMaxMessageDepth - 1, std::size_t{200000}}) {
+    SCOPED_TRACE(arrays);
+    const auto read = read_message_text(message(arrays));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().text, too_deep);
+  }
+  // Text that is no JSON says so, however deep it goes before it breaks.
+  const auto broken = read_message_text(message(kMaxMessageDepth, ","));
+  ASSERT_TRUE(broken);
+  EXPECT_TRUE(broken->is_null());
 }
 
 TEST(PluginCommandTest, SplitsNameAndOperation) {

@@ -12,7 +12,9 @@ namespace {
 constexpr std::string_view kKey = "k3y";
 
 /// What the window answers a message: the refusal's text, or the call it goes on with.
-std::string answer(const Json& message) {
+std::string answer(const Result<Json>& read) {
+  if (!read) return read.error().text;
+  const Json& message = read.value();
   const auto call = parse_command_message(message);
   if (!call) return call.error().text;
   if (!carries_bridge_key(message, kKey)) return not_allowed_error(call->command);
@@ -28,7 +30,8 @@ TEST(PostedMessageTest, OnlyAMessageWithTheKeyIsBuiltAndEveryMessageGetsItsAnswe
   struct Case {
     std::string name;
     std::string text;
-    Json read;  // what the window reads of it
+    Json read;              // what the window reads of it
+    bool too_deep = false;  // refused unread instead
   };
   const std::vector<Case> cases = {
       {"the key", R"({"command":"echo","args":{"b":1,"a":[2]},"bridgeKey":"k3y"})",
@@ -72,15 +75,26 @@ TEST(PostedMessageTest, OnlyAMessageWithTheKeyIsBuiltAndEveryMessageGetsItsAnswe
        R"({"command":"echo","args":)" + nested_arrays(kMaxMessageDepth - 1) + "}",
        {{"command", "echo"}}},
       {"no key, nesting beyond the limit",
-       R"({"command":"echo","args":)" + nested_arrays(kMaxMessageDepth) + "}", Json()},
+       R"({"command":"echo","args":)" + nested_arrays(kMaxMessageDepth) + "}", Json(), true},
       {"the key, nesting beyond the limit",
        R"({"command":"echo","bridgeKey":"k3y","args":)" + nested_arrays(kMaxMessageDepth) + "}",
-       Json()},
+       Json(), true},
+      {"the key, nesting beyond the limit before it",
+       R"({"args":)" + nested_arrays(kMaxMessageDepth) + R"(,"command":"echo","bridgeKey":"k3y"})",
+       Json(), true},
+      {"nesting beyond the limit, then text that is no JSON",
+       R"({"command":"echo","args":)" + nested_arrays(kMaxMessageDepth) + "]", Json()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Json read = read_posted_message(c.text, kKey);
-    EXPECT_EQ(read.dump(), c.read.dump());
+    const auto read = read_posted_message(c.text, kKey);
+    if (c.too_deep) {
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error().text, too_deep_message_error());
+    } else {
+      ASSERT_TRUE(read) << read.error().text;
+      EXPECT_EQ(read->dump(), c.read.dump());
+    }
     // The answer is the one the whole message gets.
     EXPECT_EQ(answer(read), answer(read_message_text(c.text)));
   }
