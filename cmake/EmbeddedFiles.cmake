@@ -1,5 +1,7 @@
 # Builds the front end with Vite into the build folder, then compiles its files (Brotli-
-# compressed) and the default window icon into the static library `dorvale_embedded`.
+# compressed) and the default window icon into the static library `dorvale_embedded`. The
+# front end's tools run on the Node.js that the prerequisites chose (NODE_EXECUTABLE), whatever
+# `node` comes first on PATH.
 
 set(FRONTEND_DIR ${CMAKE_SOURCE_DIR}/frontend)
 set(FRONTEND_DIST ${CMAKE_BINARY_DIR}/frontend-dist)
@@ -10,8 +12,8 @@ list(FILTER FRONTEND_SOURCES EXCLUDE REGEX "\\.test\\.tsx?$")
 
 add_custom_command(
   OUTPUT ${FRONTEND_STAMP}
-  COMMAND ${NPM_EXECUTABLE} exec --no -- tsc --noEmit -p .
-  COMMAND ${NPM_EXECUTABLE} exec --no -- vite build --logLevel warn --outDir ${FRONTEND_DIST} --emptyOutDir
+  COMMAND ${NODE_EXECUTABLE} node_modules/.bin/tsc --noEmit -p .
+  COMMAND ${NODE_EXECUTABLE} node_modules/.bin/vite build --logLevel warn --outDir ${FRONTEND_DIST} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${FRONTEND_STAMP}
   WORKING_DIRECTORY ${FRONTEND_DIR}
   DEPENDS ${FRONTEND_SOURCES} ${FRONTEND_DIR}/index.html ${FRONTEND_DIR}/package.json

@@ -4,7 +4,7 @@
 #
 # Defines the imported targets PkgConfig::GTK, ::WEBKIT, ::GDK_PIXBUF, ::BROTLI, ::SODIUM,
 # ::CURL (and ::X11, GTest::gtest, GTest::gmock with the tests), nlohmann_json::nlohmann_json,
-# Threads::Threads, and the variable NPM_EXECUTABLE.
+# Threads::Threads, and the variable NODE_EXECUTABLE.
 
 set(DORVALE_SETUP_COMMAND "bash scripts/setup.sh")
 set(DORVALE_MISSING "")
@@ -55,13 +55,22 @@ if(DORVALE_BUILD_TESTS)
   endif()
 endif()
 
-# The front end is built with the npm packages that the set-up installs into frontend/. A fuzz
-# build has no front end.
+# The front end is built with the npm packages that the set-up installs into frontend/, run on
+# the Node.js that scripts/node_version.sh chooses, as the scripts do: the system's when it fits
+# the range of the front end's tools, else the one the set-up placed in .tools/node/. It is
+# chosen again at every configure. A fuzz build has no front end.
 if(NOT DORVALE_FUZZ)
-  find_program(NODE_EXECUTABLE node)
-  find_program(NPM_EXECUTABLE npm)
-  if(NOT NODE_EXECUTABLE OR NOT NPM_EXECUTABLE)
-    list(APPEND DORVALE_MISSING "node and npm (Debian packages nodejs, npm)")
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/node_version.sh ${CMAKE_SOURCE_DIR}
+                  OUTPUT_VARIABLE NODE_EXECUTABLE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT NODE_EXECUTABLE)
+    find_program(DORVALE_ANY_NODE node NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
+    set(DORVALE_NODE_FOUND "none found")
+    if(DORVALE_ANY_NODE)
+      execute_process(COMMAND ${DORVALE_ANY_NODE} --version OUTPUT_VARIABLE DORVALE_NODE_FOUND
+                      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      set(DORVALE_NODE_FOUND "found ${DORVALE_NODE_FOUND} at ${DORVALE_ANY_NODE}")
+    endif()
+    list(APPEND DORVALE_MISSING "Node.js 20.19 or newer (^20.19.0 || >=22.12.0, ${DORVALE_NODE_FOUND})")
   endif()
   set(DORVALE_FRONTEND_MODULES ${CMAKE_SOURCE_DIR}/frontend/node_modules)
   if(NOT EXISTS ${DORVALE_FRONTEND_MODULES}/.package-lock.json

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds Dorvale (the front end included) into the given build folder.
-# usage: scripts/build.sh <build folder> [Release|Debug|RelWithDebInfo]
+# Configures and builds Dorvale (the front end included) into the given build folder; further
+# arguments go to CMake's configure (e.g. -DDORVALE_BUILD_TESTS=OFF for the app alone).
+# usage: scripts/build.sh <build folder> [Release|Debug|RelWithDebInfo] [CMake options...]
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,5 +16,5 @@ for tool in cmake:cmake make:build-essential g++:build-essential; do
   fi
 done
 
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${@:3}" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"

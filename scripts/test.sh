@@ -11,6 +11,10 @@ build_dir="$root/build-test"
 "$root/scripts/build.sh" "$build_dir" RelWithDebInfo
 
 echo "== front-end tests"
+# On the Node.js the set-up chose (the system's, or the one it placed in .tools/node/).
+# shellcheck source=scripts/node_version.sh
+source "$root/scripts/node_version.sh"
+need_node "$root"
 (cd "$root/frontend" && npm exec --no -- prettier --check "src/**/*.{ts,tsx,css}" && npm test)
 
 echo "== C++ tests"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Node.js that builds the front end. Its tools accept "^20.19.0 || >=22.12.0" (Vite's own
+# `engines`, also stated in frontend/package.json); a system node in that range is used as it is,
+# else the one scripts/setup.sh places in .tools/node/ of the project.
+#
+# Sourced by the scripts for its functions. Run as `bash scripts/node_version.sh ROOT`, it prints
+# the node that use_node chooses for the project in ROOT (nothing, and fails, when none fits):
+# the CMake build asks it that, so that the scripts and the build choose alike.
+
+NODE_NEEDED="Dorvale's front end needs Node.js 20.19 or newer (^20.19.0 || >=22.12.0)"
+
+# node_version_fits VERSION: whether VERSION, as `node --version` prints it (v22.12.0), is in
+# the range.
+node_version_fits() {
+  [[ $1 =~ ^v?([0-9]+)\.([0-9]+)\.[0-9]+([-+].*)?$ ]] || return 1
+  local major=$((10#${BASH_REMATCH[1]})) minor=$((10#${BASH_REMATCH[2]}))
+  ((major == 20 && minor >= 19)) || ((major == 22 && minor >= 12)) || ((major > 22))
+}
+
+# node_fits NODE: whether the program NODE runs and reports a version in the range.
+node_fits() {
+  local version
+  version=$("$1" --version 2>/dev/null) || return 1
+  node_version_fits "$version"
+}
+
+# use_node ROOT: makes `node` on PATH the one that builds the front end: the system's when it
+# fits, else the one placed in ROOT/.tools/node (its folder goes first on PATH, so that npm, a
+# node script itself, and the tools it starts run on it too). Fails when neither fits.
+use_node() {
+  local placed="$1/.tools/node/bin"
+  if command -v node >/dev/null 2>&1 && node_fits node; then
+    return 0
+  fi
+  if node_fits "$placed/node"; then
+    PATH="$placed:$PATH"
+    export PATH
+    return 0
+  fi
+  return 1
+}
+
+# need_node ROOT: use_node, or stops the script with one line that names the version needed.
+need_node() {
+  if ! use_node "$1"; then
+    echo "$NODE_NEEDED: run \`bash scripts/setup.sh\` to place one." >&2
+    exit 1
+  fi
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+  use_node "${1:?usage: bash scripts/node_version.sh ROOT}" && command -v node
+fi
