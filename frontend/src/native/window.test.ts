@@ -119,30 +119,16 @@ describe("onCloseRequested", () => {
     ]);
   });
 
-  const failure = new Error("disk full");
-  it.each<{ name: string; handlers: CloseHandler[]; calls: string[]; logged: unknown[] }>([
+  it.each<{ name: string; handlers: CloseHandler[]; calls: string[] }>([
     {
       name: "every handler keeps the window",
       handlers: [keeps, keeps],
       calls: ["decline_close"],
-      logged: [],
-    },
-    {
-      name: "a handler throws",
-      handlers: [
-        keeps,
-        () => {
-          throw failure;
-        },
-      ],
-      calls: ["decline_close"],
-      logged: [failure],
     },
     {
       name: "a handler lets the window go",
       handlers: [keeps, () => {}],
       calls: ["destroy"],
-      logged: [],
     },
     {
       name: "a handler destroys the window itself",
@@ -154,9 +140,8 @@ describe("onCloseRequested", () => {
         },
       ],
       calls: ["destroy"],
-      logged: [],
     },
-  ])("when $name, answers with $calls", async ({ handlers, calls, logged }) => {
+  ])("when $name, answers with $calls", async ({ handlers, calls }) => {
     for (const handler of handlers) await currentWindow.onCloseRequested(handler);
 
     bridge.requestClose({ request: 1 });
@@ -164,9 +149,7 @@ describe("onCloseRequested", () => {
     expect(bridge.calls().map(({ command }) => command)).toEqual(
       calls.map((operation) => `plugin:window|${operation}`),
     );
-    expect(consoleError.mock.calls).toEqual(
-      logged.map((error) => ["close: handling the close request failed", error]),
-    );
+    expect(consoleError).not.toHaveBeenCalled();
   });
 
   it.each([null, {}, { request: "1" }, { request: -1 }, { request: 1.5 }])(
@@ -179,7 +162,7 @@ describe("onCloseRequested", () => {
     },
   );
 
-  it("says so on the console when the native side cannot be told", async () => {
+  it("writes nothing on the console when the native side cannot be told", async () => {
     bridge.invoke.mockImplementation(async (command) => {
       if (command === "plugin:event|listen") return 1;
       throw "window gone";
@@ -187,9 +170,7 @@ describe("onCloseRequested", () => {
     await currentWindow.onCloseRequested(keeps);
     bridge.requestClose({ request: 2 });
     await settle();
-    expect(consoleError).toHaveBeenCalledWith(
-      "close: telling the native side that the window stays failed",
-      "window gone",
-    );
+    expect(bridge.calls().map(({ command }) => command)).toEqual(["plugin:window|decline_close"]);
+    expect(consoleError).not.toHaveBeenCalled();
   });
 });

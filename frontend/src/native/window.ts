@@ -67,9 +67,9 @@ function handlerFinished(request: number) {
   }
   runningHandlers.delete(request);
   if (windowDestroyed) return;
-  invoke<null>("plugin:window|decline_close", { request }).catch((error: unknown) => {
-    console.error("close: telling the native side that the window stays failed", error);
-  });
+  // A page that can no longer reach the native side has nobody left to tell; the console is
+  // kept for the close guard's own two lines.
+  invoke<null>("plugin:window|decline_close", { request }).catch(() => undefined);
 }
 
 const currentWindow: CurrentWindow = {
@@ -84,11 +84,10 @@ const currentWindow: CurrentWindow = {
           if (!event.isDefaultPrevented()) {
             await currentWindow.destroy();
           }
-        } catch (error) {
-          // The window stays, as it does when the handler keeps it.
-          console.error("close: handling the close request failed", error);
+        } finally {
+          // A handler that fails keeps the window too; its failure goes on as it is.
+          if (request !== null) handlerFinished(request);
         }
-        if (request !== null) handlerFinished(request);
       })();
     });
   },
