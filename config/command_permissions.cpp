@@ -63,6 +63,8 @@ std::vector<std::string> main_window_service_commands() {
       "plugin:event|listen",
       "plugin:event|unlisten",
       "plugin:window|close",
+      // The page keeps its window in answer to a close request.
+      "plugin:window|decline_close",
       "plugin:window|destroy",
       "plugin:clipboard|write_text",
       "plugin:dialog|open",

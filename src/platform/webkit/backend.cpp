@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -205,8 +206,11 @@ void Backend::request_close(WebWindow& window) {
   if (!window.is_open()) return;  // the handler removed it
   constexpr std::string_view kCloseRequested = "window:close-requested";
   if (window.listeners().has(kCloseRequested)) {
-    window.evaluate(event_delivery_script(kCloseRequested, Json()));
-    window.close_request_handed_to_page();
+    const std::uint64_t request = window.close_request_handed_to_page();
+    // A page that was already overdue with an earlier request and no longer answers has just
+    // lost its window.
+    if (!window.is_open()) return;
+    window.evaluate(event_delivery_script(kCloseRequested, Json{{"request", request}}));
     return;
   }
   destroy_window(window);

@@ -14,22 +14,33 @@ CloseWatch::CloseWatch(WebKitWebView* view, std::function<void()> close_without_
 CloseWatch::~CloseWatch() { stop(); }
 
 void CloseWatch::stop() {
-  pending_ = false;
-  overdue_ = false;
-  timer_.stop();
+  reset();
   responsive_signal_.disconnect();
   dialogs_.disconnect();
 }
 
-void CloseWatch::request_handed_to_page() {
+void CloseWatch::reset() {
+  pending_ = false;
+  overdue_ = false;
+  timer_.stop();
+}
+
+std::uint64_t CloseWatch::request_handed_to_page() {
+  const std::uint64_t request = ++latest_request_;
   if (!pending_) {
     pending_ = true;
     overdue_ = false;
     timer_.start(kCloseAnswerDeadline, [this] { deadline_passed(); });
-    return;
+    return request;
   }
   // Asked again while the page holds the first request: look at the page now.
   if (overdue_) check_overdue_page();
+  return request;
+}
+
+void CloseWatch::page_kept_window(std::uint64_t request) {
+  if (!pending_ || request != latest_request_) return;
+  reset();
 }
 
 void CloseWatch::web_process_gone() {

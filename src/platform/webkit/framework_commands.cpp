@@ -1,5 +1,5 @@
 // The framework's own commands: "plugin:app|version", "plugin:event|listen" and "|unlisten",
-// "plugin:window|close" and "|destroy". They act on the calling window.
+// "plugin:window|close", "|decline_close" and "|destroy". They act on the calling window.
 #include <cstdint>
 #include <string>
 
@@ -89,6 +89,15 @@ bool Backend::handle_framework_command(WebWindow& window, const PluginCommand& c
     if (operation == "close") {
       responder.resolve(nullptr);
       request_close(window);
+    } else if (operation == "decline_close") {
+      // The page keeps its window in answer to the close request numbered `request`.
+      const auto request = id_argument(invocation, "request");
+      if (!request) {
+        responder.reject(request.error().text);
+        return true;
+      }
+      window.page_kept_window(*request);
+      responder.resolve(nullptr);
     } else if (operation == "destroy") {
       responder.resolve(nullptr);
       destroy_window(window);

@@ -112,10 +112,15 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
 
   EventListeners& listeners() { return listeners_; }
 
-  /// A close request was handed to the page: from now on a page that can no longer answer it
-  /// does not keep the window open (the window is then removed through the owner).
-  void close_request_handed_to_page() {
-    if (close_watch_) close_watch_->request_handed_to_page();
+  /// A close request is handed to the page: answers its number, which the page names when it
+  /// keeps the window. From now on a page that can no longer answer it does not keep the window
+  /// open (the window is then removed through the owner, possibly within this call).
+  std::uint64_t close_request_handed_to_page() {
+    return close_watch_ ? close_watch_->request_handed_to_page() : 0;
+  }
+  /// The page keeps the window in answer to close request `request` (see CloseWatch).
+  void page_kept_window(std::uint64_t request) {
+    if (close_watch_) close_watch_->page_kept_window(request);
   }
   /// Whether `toplevel` is this window's own GTK window.
   bool is_toplevel(const GtkWindow* toplevel) const {

@@ -119,7 +119,7 @@ class WindowTest : public PlatformTest {
     std::map<std::string, std::vector<PermissionGrant>> grants;
     grant(grants,
           {"plugin:event|listen", "plugin:event|unlisten", "plugin:window|close",
-           "plugin:window|destroy"},
+           "plugin:window|decline_close", "plugin:window|destroy"},
           "*");
     AppBuilder builder;
     builder.on_window_event([this](AppHandle&, Window& window, WindowEvent event) {
@@ -136,13 +136,15 @@ class WindowTest : public PlatformTest {
     return spec;
   }
 
-  /// The page listens to its window's close requests through the bridge, counting them.
+  /// The page listens to its window's close requests through the bridge, counting them and
+  /// keeping what each carries.
   static bool listen_to_close_requests(Window& window) {
     const auto listening = run_script(
         window,
         "window.closeRequests = 0;"
-        "window.__NATIVE_BRIDGE__.event.on('window:close-requested', () => {"
-        "  window.closeRequests += 1; });"
+        "window.closePayloads = [];"
+        "window.__NATIVE_BRIDGE__.event.on('window:close-requested', (event, payload) => {"
+        "  window.closeRequests += 1; window.closePayloads.push(payload); });"
         "window.closeListener = await window.__NATIVE_BRIDGE__.core.invoke('plugin:event|listen',"
         "  { event: 'window:close-requested' });"
         "return true;");
@@ -315,6 +317,93 @@ TEST_F(WindowTest, PageCanStopListeningOrAskToClose) {
                          "return true;"));
   ASSERT_TRUE(window->close());
   EXPECT_EQ(handle().get_window("asker"), nullptr);
+}
+
+TEST_F(WindowTest, CloseRequestsAreNumberedForThePagesAnswer) {
+  const auto window = open_window(app_window("asker"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(listen_to_close_requests(*window));
+  ASSERT_TRUE(window->close());
+  ASSERT_TRUE(window->close());
+  ASSERT_TRUE(wait_for_script(*window, "return window.closeRequests === 2"));
+  const auto payloads = run_script(*window, "return window.closePayloads");
+  ASSERT_TRUE(payloads) << payloads.error().text;
+  ASSERT_EQ(payloads->size(), 2u) << payloads->dump();
+  const Value& first = (*payloads)[0];
+  const Value& second = (*payloads)[1];
+  ASSERT_TRUE(first.is_object() && first.size() == 1 && first["request"].is_number_unsigned())
+      << first.dump();
+  ASSERT_TRUE(second.is_object() && second.size() == 1 && second["request"].is_number_unsigned())
+      << second.dump();
+  EXPECT_LT(first["request"].get<std::uint64_t>(), second["request"].get<std::uint64_t>());
+
+  // The page keeps its window in answer to a request by its number; any number is an answer
+  // (one that is not the latest changes nothing), anything else is refused.
+  const std::string error_start =
+      "invalid args `request` for command `plugin:window|decline_close`: ";
+  struct Case {
+    std::string args;
+    Value outcome;
+  };
+  const std::vector<Case> cases = {
+      {"{ request: " + second["request"].dump() + " }", {{"resolved", nullptr}}},
+      {"{ request: " + first["request"].dump() + " }", {{"resolved", nullptr}}},
+      {"{}",
+       {{"rejected",
+         error_start + "command plugin:window|decline_close missing required key request"},
+        {"type", "string"}}},
+      {"{ request: '1' }",
+       {{"rejected", error_start + "invalid type: string \"1\", expected u64"},
+        {"type", "string"}}},
+      {"{ request: -1 }",
+       {{"rejected", error_start + "invalid type: integer `-1`, expected u64"},
+        {"type", "string"}}},
+      {"{ request: 1.5 }",
+       {{"rejected", error_start + "invalid type: floating point `1.5`, expected u64"},
+        {"type", "string"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto outcome = invoke_from_page(*window, "plugin:window|decline_close", c.args);
+    ASSERT_TRUE(outcome) << outcome.error().text;
+    EXPECT_EQ(*outcome, c.outcome);
+  }
+}
+
+TEST_F(WindowTest, OnlyTheAnswerToTheLatestCloseRequestEndsTheClose) {
+  // Two close requests reach the page, which keeps its window in answer to one of them; then
+  // it is busy for a spell that outlasts the close deadline and WebKit's own time for an
+  // answer (3 s each). A close that the page has answered is over; one that it still holds
+  // goes on without it, and the window closes.
+  constexpr const char* kBusySpell =
+      "const end = Date.now() + 9000; while (Date.now() < end) {} window.spellOver = true;";
+  struct Case {
+    const char* label;
+    bool answers_latest;
+  };
+  for (const auto& [label, answers_latest] :
+       {Case{"answers-latest", true}, Case{"answers-earlier", false}}) {
+    SCOPED_TRACE(label);
+    const auto window = open_window(app_window(label));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(listen_to_close_requests(*window));
+    ASSERT_TRUE(window->close());
+    ASSERT_TRUE(window->close());
+    ASSERT_TRUE(wait_for_script(*window, "return window.closeRequests === 2"));
+    const auto answered = invoke_from_page(*window, "plugin:window|decline_close",
+                                           std::string("{ request: window.closePayloads[") +
+                                               (answers_latest ? "1" : "0") + "].request }");
+    ASSERT_TRUE(answered) << answered.error().text;
+    ASSERT_EQ(*answered, (Value{{"resolved", nullptr}}));
+
+    ASSERT_TRUE(window->eval(kBusySpell));
+    if (answers_latest) {
+      EXPECT_TRUE(wait_for_script(*window, "return window.spellOver === true"));
+      EXPECT_EQ(handle().get_window(label), window);
+    } else {
+      EXPECT_TRUE(pump_until([&] { return handle().get_window(label) == nullptr; }));
+    }
+  }
 }
 
 TEST_F(WindowTest, ReloadForgetsTheCloseListeners) {

@@ -1,22 +1,27 @@
 // Closing the main window with its close button: a screen with an unsaved draft saves it before
 // the window goes and the process ends; a screen without one lets the window close at once; a
-// window whose page has died, or can no longer answer, still closes; and a close while the
-// folder picker is open is not lost.
+// window whose page has died, or can no longer answer, still closes; a close that the page
+// answered by keeping its window (its save failed) is over, however busy the page is later; and
+// a close while the folder picker is open is not lost.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "integration/shell/shell_fixture.hpp"
 #include "integration/support/top_level_windows.hpp"
 #include "integration/support/wait.hpp"
+#include "platform/webkit/close_watch.hpp"
 
 namespace dorvale::test_support {
 namespace {
@@ -31,6 +36,12 @@ constexpr const char* TEMPLATE_FIELD_ID = "common-template";
 
 /// The autosave status line's text while the draft differs from what is stored.
 constexpr const char* UNSAVED_STATUS = "未保存の変更があります";
+
+/// The autosave status line's text after a failed save: the message and its retry button.
+constexpr const char* FAILED_STATUS = "保存に失敗しました。再試行";
+
+/// The autosave status line's text once the draft is stored.
+constexpr const char* SAVED_STATUS = "保存しました";
 
 /// A draft with lines, tokens and text outside ASCII, so that the stored copy shows it whole.
 constexpr const char* TYPED_TEMPLATE = "【本日の作業】\n{{details}}\n以上、よろしくお願いします。";
@@ -164,6 +175,32 @@ constexpr const char* BUSY_ON_CLOSE_REQUEST_SCRIPT = R"js(
   window.__NATIVE_BRIDGE__.event.on("window:close-requested", () => {
     for (;;) {}
   });
+  return true;
+)js";
+
+/// Keeps the page's script thread busy for a spell well past the time WebKit gives a web
+/// process to answer before it reports the process unresponsive (3 s), then answers.
+constexpr const char* BUSY_SPELL_SCRIPT = R"js(
+  const end = Date.now() + 8000;
+  while (Date.now() < end) {}
+  return true;
+)js";
+
+/// How often the user presses a key in a busy page.
+constexpr std::chrono::milliseconds KEY_PRESS_INTERVAL{250};
+
+/// Counts the keys that reach the page from now on, in `window.keysPressed`.
+constexpr const char* COUNT_KEYS_SCRIPT = R"js(
+  window.keysPressed = 0;
+  window.addEventListener("keydown", () => { window.keysPressed += 1; }, true);
+  return true;
+)js";
+
+/// Clicks the autosave status line's retry button; false when there is none.
+constexpr const char* CLICK_RETRY_SCRIPT = R"js(
+  const retry = document.querySelector(".card__footer .autosave-status__retry");
+  if (retry === null) return false;
+  retry.click();
   return true;
 )js";
 
@@ -375,6 +412,77 @@ TEST_F(CloseGuardTest, CloseEndsTheAppWhenThePageCannotAnswer) {
     ASSERT_NO_FATAL_FAILURE(press_close_button());
     ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
   }
+}
+
+TEST_F(CloseGuardTest, CloseThatThePageKeptOpenIsOver) {
+  ASSERT_NO_FATAL_FAILURE(open_template_screen());
+  // A folder where the settings file belongs: every save fails on it, and leaves it.
+  std::error_code error;
+  ASSERT_TRUE(std::filesystem::create_directories(settings_file(), error)) << error.message();
+  ASSERT_NO_FATAL_FAILURE(type_template(TYPED_TEMPLATE, /*composing=*/false));
+  const auto main_window = find_main_window();
+  ASSERT_TRUE(main_window) << main_window.error().text;
+
+  // The close guard's save fails: the page keeps its window and says so on the status line.
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(press_close_button());
+  const auto failed =
+      eval_until_equals(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
+                        ScriptValue{{"value", TYPED_TEMPLATE}, {"status", FAILED_STATUS}});
+  ASSERT_TRUE(failed) << failed.error().text << "\n" << host_->stderr_text();
+
+  // A close request that the page still holds is acted on once its deadline has passed, as the
+  // lost draft showed: the page was busy later than that. Nothing on the page marks the
+  // deadline, so the test lets it pass before the busy spell, which must not end the app.
+  std::this_thread::sleep_until(pressed + platform::webkit::kCloseAnswerDeadline +
+                                std::chrono::milliseconds(500));
+
+  // The page is busy for a spell while the user presses keys in it, with no close asked. WebKit
+  // finds the page unresponsive then (it looks only while it waits for the page, as for a key
+  // press), but the close is over: the app goes on, and the page answers once the spell ends.
+  const auto counting = client_->eval("main", World::Page, COUNT_KEYS_SCRIPT);
+  ASSERT_TRUE(counting) << counting.error().text;
+  auto busy = std::async(std::launch::async,
+                         [this] { return client_->eval("main", World::Page, BUSY_SPELL_SCRIPT); });
+  while (busy.wait_for(KEY_PRESS_INTERVAL) != std::future_status::ready) {
+    // Once the window has gone a key reaches nobody; the spell's answer then says so.
+    (void)press_shift_key(main_window.value());
+  }
+  const auto spell = busy.get();
+  if (!spell) {
+    const auto ended = host_->wait_for_exit(WINDOW_DEADLINE);
+    FAIL() << spell.error().text << "; the host "
+           << (ended ? "ended with " + ended->describe() : std::string("still runs")) << "\n"
+           << host_->stderr_text();
+  }
+  // The keys did reach the page (held back until the spell was over).
+  const auto keys =
+      eval_until(*client_, "main", World::Page, "return window.keysPressed;",
+                 [](const ScriptValue& value) { return value.is_number() && value > 0; });
+  ASSERT_TRUE(keys) << keys.error().text;
+  const auto after_spell = client_->eval("main", World::Page, TEMPLATE_SCREEN_SCRIPT);
+  ASSERT_TRUE(after_spell) << after_spell.error().text << "\n" << host_->stderr_text();
+  EXPECT_EQ(after_spell.value(),
+            (ScriptValue{{"value", TYPED_TEMPLATE}, {"status", FAILED_STATUS}}));
+  ASSERT_FALSE(host_->exit_status()) << host_->exit_status()->describe();
+
+  // With the settings file writable again the retry stores the draft, and the next close ends
+  // the app with the draft kept.
+  ASSERT_TRUE(std::filesystem::remove(settings_file(), error)) << error.message();
+  const auto retried = client_->eval("main", World::Page, CLICK_RETRY_SCRIPT);
+  ASSERT_TRUE(retried) << retried.error().text;
+  ASSERT_EQ(retried.value(), true) << "no retry button";
+  const auto saved =
+      eval_until_equals(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
+                        ScriptValue{{"value", TYPED_TEMPLATE}, {"status", SAVED_STATUS}});
+  ASSERT_TRUE(saved) << saved.error().text;
+  ASSERT_NO_FATAL_FAILURE(press_close_button());
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+  const auto text = read_text_file(settings_file());
+  ASSERT_TRUE(text.has_value()) << "no settings file was written";
+  const Json stored = Json::parse(*text, nullptr, false);
+  ASSERT_TRUE(stored.is_object()) << *text;
+  EXPECT_EQ(stored.value("commonTemplate", Json()), TYPED_TEMPLATE) << *text;
 }
 
 TEST_F(CloseGuardTest, CloseWhileTheFolderPickerIsOpenEndsTheApp) {

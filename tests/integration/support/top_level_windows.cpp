@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 
@@ -105,6 +106,34 @@ platform::Result<void> request_close(const TopLevelWindow& window) {
   XSync(display, False);
   if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
     return platform::Error{"the close request did not reach the window"};
+  }
+  return platform::success();
+}
+
+platform::Result<void> press_shift_key(const TopLevelWindow& window) {
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) {
+    return platform::Error{"the tests' display is not an X display"};
+  }
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
+  XEvent event{};
+  event.xkey.type = KeyPress;
+  event.xkey.display = display;
+  event.xkey.window = window.x_window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.subwindow = None;
+  event.xkey.time = CurrentTime;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = XKeysymToKeycode(display, XK_Shift_L);
+  // With no event mask the events go to the client that created the window.
+  gdk_x11_display_error_trap_push(gdk_display);
+  XSendEvent(display, window.x_window, False, NoEventMask, &event);
+  event.xkey.type = KeyRelease;
+  event.xkey.state = ShiftMask;
+  XSendEvent(display, window.x_window, False, NoEventMask, &event);
+  XSync(display, False);
+  if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
+    return platform::Error{"the key press did not reach the window"};
   }
   return platform::success();
 }

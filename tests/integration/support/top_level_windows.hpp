@@ -25,4 +25,8 @@ platform::Result<std::vector<TopLevelWindow>> top_level_windows();
 /// WM_DELETE_WINDOW, which its toolkit turns into a delete event.
 platform::Result<void> request_close(const TopLevelWindow& window);
 
+/// Presses and releases the Shift key in `window` (a key that types nothing): key events sent
+/// to the client that created the window, which its toolkit hands to the focused widget.
+platform::Result<void> press_shift_key(const TopLevelWindow& window);
+
 }  // namespace dorvale::test_support

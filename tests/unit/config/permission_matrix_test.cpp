@@ -92,9 +92,9 @@ std::vector<CommandRow> matrix() {
   }
   for (const char* command :
        {"plugin:app|version", "plugin:event|listen", "plugin:event|unlisten", "plugin:window|close",
-        "plugin:window|destroy", "plugin:clipboard|write_text", "plugin:dialog|open",
-        "plugin:opener|open_url", "plugin:process|restart", "plugin:updater|check",
-        "plugin:updater|download_and_install"}) {
+        "plugin:window|decline_close", "plugin:window|destroy", "plugin:clipboard|write_text",
+        "plugin:dialog|open", "plugin:opener|open_url", "plugin:process|restart",
+        "plugin:updater|check", "plugin:updater|download_and_install"}) {
     rows.push_back({command, kMainLocalOnly});
   }
   // Operations the front end never calls, and names that are no command at all.
