@@ -9,10 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,6 +19,7 @@
 #include "integration/shell/shell_fixture.hpp"
 #include "integration/support/top_level_windows.hpp"
 #include "integration/support/wait.hpp"
+#include "integration/support/web_processes.hpp"
 #include "platform/webkit/close_watch.hpp"
 
 namespace dorvale::test_support {
@@ -100,53 +99,6 @@ std::string watch_close_request_script(const std::filesystem::path& folder,
          "  });\n"
          "});\n"
          "return true;\n";
-}
-
-/// One running process as /proc tells it.
-struct ProcessEntry {
-  pid_t pid = 0;
-  pid_t parent = 0;
-  std::string name;  // the kernel keeps the first 15 bytes of a command's name
-};
-
-std::vector<ProcessEntry> running_processes() {
-  std::vector<ProcessEntry> processes;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string id = entry.path().filename().string();
-    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string stat;
-    if (!std::getline(stat_file, stat)) continue;  // it has gone meanwhile
-    // "pid (name) state ppid ...": the name may hold blanks, so it ends at the last ')'.
-    const auto open = stat.find('(');
-    const auto close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state;
-    ProcessEntry process;
-    if (!(rest >> state >> process.parent)) continue;
-    process.pid = static_cast<pid_t>(std::stol(id));
-    process.name = stat.substr(open + 1, close - open - 1);
-    processes.push_back(std::move(process));
-  }
-  return processes;
-}
-
-/// The host's WebKit web content processes, wherever they sit below it.
-std::vector<pid_t> web_processes_of(pid_t host) {
-  const std::string web_process_name = std::string("WebKitWebProcess").substr(0, 15);
-  const std::vector<ProcessEntry> processes = running_processes();
-  std::vector<pid_t> below = {host};
-  std::vector<pid_t> found;
-  for (std::size_t next = 0; next < below.size(); ++next) {
-    for (const auto& process : processes) {
-      if (process.parent != below[next]) continue;
-      below.push_back(process.pid);
-      if (process.name == web_process_name) found.push_back(process.pid);
-    }
-  }
-  return found;
 }
 
 /// A process stopped (SIGSTOP) for a test. However the test ends, the process is resumed and
