@@ -252,6 +252,15 @@ class CloseGuardTest : public ::testing::Test {
     EXPECT_EQ(status->code, std::optional(0)) << status->describe() << "\n" << host_->stderr_text();
   }
 
+  /// Expects the settings file to hold the typed template.
+  void expect_typed_template_stored() {
+    const auto text = read_text_file(settings_file());
+    ASSERT_TRUE(text.has_value()) << "no settings file was written";
+    const Json stored = Json::parse(*text, nullptr, false);
+    ASSERT_TRUE(stored.is_object()) << *text;
+    EXPECT_EQ(stored.value("commonTemplate", Json()), TYPED_TEMPLATE) << *text;
+  }
+
   std::optional<HostProcess> host_;
   std::optional<ControlClient> client_;
 };
@@ -265,11 +274,7 @@ TEST_F(CloseGuardTest, CloseRightAfterTypingSavesTheDraftBeforeTheProcessEnds) {
   ASSERT_NO_FATAL_FAILURE(press_close_button());
   ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
 
-  const auto text = read_text_file(settings_file());
-  ASSERT_TRUE(text.has_value()) << "no settings file was written";
-  const Json stored = Json::parse(*text, nullptr, false);
-  ASSERT_TRUE(stored.is_object()) << *text;
-  EXPECT_EQ(stored.value("commonTemplate", Json()), TYPED_TEMPLATE) << *text;
+  ASSERT_NO_FATAL_FAILURE(expect_typed_template_stored());
 }
 
 TEST_F(CloseGuardTest, CloseDuringAnInputMethodCompositionDestroysTheWindowWithoutSaving) {
@@ -430,11 +435,7 @@ TEST_F(CloseGuardTest, CloseThatThePageKeptOpenIsOver) {
   ASSERT_TRUE(saved) << saved.error().text;
   ASSERT_NO_FATAL_FAILURE(press_close_button());
   ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
-  const auto text = read_text_file(settings_file());
-  ASSERT_TRUE(text.has_value()) << "no settings file was written";
-  const Json stored = Json::parse(*text, nullptr, false);
-  ASSERT_TRUE(stored.is_object()) << *text;
-  EXPECT_EQ(stored.value("commonTemplate", Json()), TYPED_TEMPLATE) << *text;
+  ASSERT_NO_FATAL_FAILURE(expect_typed_template_stored());
 }
 
 TEST_F(CloseGuardTest, CloseWhileTheFolderPickerIsOpenEndsTheApp) {
