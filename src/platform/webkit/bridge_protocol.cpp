@@ -46,7 +46,10 @@ std::string too_deep_message_error() {
 }
 
 Result<Json> read_message_text(std::string_view text) {
-  const std::string json = replace_lone_surrogates(text);
+  return read_mended_message_text(replace_lone_surrogates(text));
+}
+
+Result<Json> read_mended_message_text(std::string_view json) {
   if (auto message = parse_json_value(json, kMaxMessageDepth)) return std::move(*message);
   if (nests_deeper_than(json, kMaxMessageDepth)) return Error{too_deep_message_error()};
   return Json();

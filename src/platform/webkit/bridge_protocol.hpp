@@ -37,6 +37,8 @@ std::string too_deep_message_error();
 /// strings may hold, is read as U+FFFD; text that is no JSON gives null. JSON text that nests
 /// deeper than `kMaxMessageDepth` is refused with `too_deep_message_error()`.
 Result<Json> read_message_text(std::string_view text);
+/// The same for text whose unpaired surrogates have been replaced already.
+Result<Json> read_mended_message_text(std::string_view json);
 
 /// Reads a posted message. Anything but an object with a string `command` is refused with a
 /// text that says what is wrong. `args` that are missing or not an object carry no arguments:

@@ -90,10 +90,10 @@ constexpr std::string_view kTemplate = R"JS((() => {
   // Where the window has a script channel, the native side's scripts come through it rather
   // than as evaluations, which the engine runs as gestures of the user: one call stays pending
   // there, and its answer is the scripts to run here, in order (an array), or null once this
-  // document is no longer the one the window shows. Each document, and each return from the back-forward cache, pulls
-  // under a token of its own; its first pull names the page, so that the native side can tell
-  // the window's own page from a pop-up that shares its content (a pop-up with an opener does
-  // not pull at all).
+  // document is no longer the one the window shows. Each document, and each return from the
+  // back-forward cache, pulls under a token of its own; its first pull names the page, so that
+  // the native side can tell the window's own page from a pop-up that shares its content (a
+  // pop-up with an opener does not pull at all).
   const scriptChannel = handlers[@SCRIPTS@];
   if (!scriptChannel) return;
   const pullScripts = scriptChannel.postMessage.bind(scriptChannel);
@@ -242,8 +242,8 @@ std::optional<MessageHead> read_message_head(std::string_view json) {
 Result<Json> read_posted_message(std::string_view text, std::string_view key) {
   const std::string json = replace_lone_surrogates(text);
   const auto head = read_message_head(json);
-  // Read as `read_message_text` reads it.
-  if (head && head->key == key) return read_message_text(json);
+  // Read as `read_message_text` reads it, from the text already mended.
+  if (head && head->key == key) return read_mended_message_text(json);
   if (!head && nests_deeper_than(json, kMaxMessageDepth)) {
     return Error{too_deep_message_error()};
   }
