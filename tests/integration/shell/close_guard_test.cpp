@@ -252,6 +252,14 @@ class CloseGuardTest : public ::testing::Test {
     EXPECT_EQ(status->code, std::optional(0)) << status->describe() << "\n" << host_->stderr_text();
   }
 
+  /// Waits until the template screen shows the typed template with `status` on its line.
+  void expect_typed_template_with_status(const char* status) {
+    const auto screen =
+        eval_until_equals(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
+                          ScriptValue{{"value", TYPED_TEMPLATE}, {"status", status}});
+    ASSERT_TRUE(screen) << screen.error().text << "\n" << host_->stderr_text();
+  }
+
   /// Expects the settings file to hold the typed template.
   void expect_typed_template_stored() {
     const auto text = read_text_file(settings_file());
@@ -282,10 +290,7 @@ TEST_F(CloseGuardTest, CloseDuringAnInputMethodCompositionDestroysTheWindowWitho
 
   ASSERT_NO_FATAL_FAILURE(type_template(TYPED_TEMPLATE, /*composing=*/true));
   // While the composition is open nothing is saved, so the line stays at "unsaved".
-  const auto screen =
-      eval_until_equals(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
-                        ScriptValue{{"value", TYPED_TEMPLATE}, {"status", UNSAVED_STATUS}});
-  ASSERT_TRUE(screen) << screen.error().text;
+  ASSERT_NO_FATAL_FAILURE(expect_typed_template_with_status(UNSAVED_STATUS));
 
   ASSERT_NO_FATAL_FAILURE(press_close_button());
   ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
@@ -383,10 +388,7 @@ TEST_F(CloseGuardTest, CloseThatThePageKeptOpenIsOver) {
   // The close guard's save fails: the page keeps its window and says so on the status line.
   const auto pressed = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(press_close_button());
-  const auto failed =
-      eval_until_equals(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
-                        ScriptValue{{"value", TYPED_TEMPLATE}, {"status", FAILED_STATUS}});
-  ASSERT_TRUE(failed) << failed.error().text << "\n" << host_->stderr_text();
+  ASSERT_NO_FATAL_FAILURE(expect_typed_template_with_status(FAILED_STATUS));
 
   // A close request that the page still holds is acted on once its deadline has passed, as the
   // lost draft showed: the page was busy later than that. Nothing on the page marks the
@@ -429,10 +431,7 @@ TEST_F(CloseGuardTest, CloseThatThePageKeptOpenIsOver) {
   const auto retried = client_->eval("main", World::Page, CLICK_RETRY_SCRIPT);
   ASSERT_TRUE(retried) << retried.error().text;
   ASSERT_EQ(retried.value(), true) << "no retry button";
-  const auto saved =
-      eval_until_equals(*client_, "main", World::Page, TEMPLATE_SCREEN_SCRIPT,
-                        ScriptValue{{"value", TYPED_TEMPLATE}, {"status", SAVED_STATUS}});
-  ASSERT_TRUE(saved) << saved.error().text;
+  ASSERT_NO_FATAL_FAILURE(expect_typed_template_with_status(SAVED_STATUS));
   ASSERT_NO_FATAL_FAILURE(press_close_button());
   ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
   ASSERT_NO_FATAL_FAILURE(expect_typed_template_stored());

@@ -6,6 +6,7 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace dorvale::test_support {
@@ -40,13 +41,33 @@ std::optional<Property> read_property(Display* display, Window window, Atom name
   return property;
 }
 
-}  // namespace
-
-platform::Result<std::vector<TopLevelWindow>> top_level_windows() {
+/// The tests' display, when it is an X display.
+platform::Result<GdkDisplay*> x_display() {
   GdkDisplay* gdk_display = gdk_display_get_default();
   if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) {
     return platform::Error{"the tests' display is not an X display"};
   }
+  return gdk_display;
+}
+
+/// Sends `events`, in order, to the client that created `window` (no event mask) and waits
+/// until the server has them; `failure` when it reports an error.
+platform::Result<void> send_to_creator(GdkDisplay* gdk_display, Window window,
+                                       std::initializer_list<XEvent> events, const char* failure) {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
+  gdk_x11_display_error_trap_push(gdk_display);
+  for (XEvent event : events) XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  if (gdk_x11_display_error_trap_pop(gdk_display) != 0) return platform::Error{failure};
+  return platform::success();
+}
+
+}  // namespace
+
+platform::Result<std::vector<TopLevelWindow>> top_level_windows() {
+  const auto found = x_display();
+  if (!found) return found.error();
+  GdkDisplay* gdk_display = found.value();
   Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
   const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
   const Atom name_atom = XInternAtom(display, "_NET_WM_NAME", False);
@@ -88,10 +109,9 @@ platform::Result<std::vector<TopLevelWindow>> top_level_windows() {
 }
 
 platform::Result<void> request_close(const TopLevelWindow& window) {
-  GdkDisplay* gdk_display = gdk_display_get_default();
-  if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) {
-    return platform::Error{"the tests' display is not an X display"};
-  }
+  const auto found = x_display();
+  if (!found) return found.error();
+  GdkDisplay* gdk_display = found.value();
   Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -100,21 +120,14 @@ platform::Result<void> request_close(const TopLevelWindow& window) {
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
-  // With no event mask the message goes to the client that created the window.
-  gdk_x11_display_error_trap_push(gdk_display);
-  XSendEvent(display, window.x_window, False, NoEventMask, &event);
-  XSync(display, False);
-  if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
-    return platform::Error{"the close request did not reach the window"};
-  }
-  return platform::success();
+  return send_to_creator(gdk_display, window.x_window, {event},
+                         "the close request did not reach the window");
 }
 
 platform::Result<void> press_shift_key(const TopLevelWindow& window) {
-  GdkDisplay* gdk_display = gdk_display_get_default();
-  if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) {
-    return platform::Error{"the tests' display is not an X display"};
-  }
+  const auto found = x_display();
+  if (!found) return found.error();
+  GdkDisplay* gdk_display = found.value();
   Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
   XEvent event{};
   event.xkey.type = KeyPress;
@@ -125,17 +138,11 @@ platform::Result<void> press_shift_key(const TopLevelWindow& window) {
   event.xkey.time = CurrentTime;
   event.xkey.same_screen = True;
   event.xkey.keycode = XKeysymToKeycode(display, XK_Shift_L);
-  // With no event mask the events go to the client that created the window.
-  gdk_x11_display_error_trap_push(gdk_display);
-  XSendEvent(display, window.x_window, False, NoEventMask, &event);
-  event.xkey.type = KeyRelease;
-  event.xkey.state = ShiftMask;
-  XSendEvent(display, window.x_window, False, NoEventMask, &event);
-  XSync(display, False);
-  if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
-    return platform::Error{"the key press did not reach the window"};
-  }
-  return platform::success();
+  XEvent release = event;
+  release.xkey.type = KeyRelease;
+  release.xkey.state = ShiftMask;
+  return send_to_creator(gdk_display, window.x_window, {event, release},
+                         "the key press did not reach the window");
 }
 
 }  // namespace dorvale::test_support
