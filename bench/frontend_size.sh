@@ -7,9 +7,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dist="$root/frontend/dist"
 
-# shellcheck source=scripts/node_version.sh
-source "$root/scripts/node_version.sh"
-need_node "$root"
 (cd "$root/frontend" && npm run --silent build >/dev/null)
 
 shopt -s nullglob

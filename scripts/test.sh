@@ -11,11 +11,8 @@ build_dir="$root/build-test"
 "$root/scripts/build.sh" "$build_dir" RelWithDebInfo
 
 echo "== front-end tests"
-# On the Node.js the set-up chose (the system's, or the one it placed in .tools/node/).
-# shellcheck source=scripts/node_version.sh
-source "$root/scripts/node_version.sh"
-need_node "$root"
-(cd "$root/frontend" && npm exec --no -- prettier --check "src/**/*.{ts,tsx,css}" && npm test)
+# The front end's npm scripts run their tools on the Node.js the set-up chose.
+(cd "$root/frontend" && npm run format:check && npm test)
 
 echo "== C++ tests"
 cd "$build_dir"

@@ -12,10 +12,11 @@ source "$root/scripts/node_version.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# stand_in FOLDER ANSWER: a `node` in FOLDER that prints ANSWER for any arguments.
+# stand_in FOLDER ANSWER: a `node` in FOLDER that prints ANSWER for --version and, for anything
+# else, the node and the arguments it was run with.
 stand_in() {
   mkdir -p "$1"
-  printf '#!/bin/sh\necho "%s"\n' "$2" >"$1/node"
+  printf '#!/bin/sh\nif [ "$1" = --version ]; then echo "%s"; else echo "$0 $*"; fi\n' "$2" >"$1/node"
   chmod +x "$1/node"
 }
 
@@ -100,14 +101,6 @@ for program in bash sh dirname; do
   ln -s "$(command -v "$program")" "$work/npm/base/$program"
 done
 
-# tool_node FOLDER ANSWER: a `node` in FOLDER that prints ANSWER for --version and, for anything
-# else, the node and the arguments it was run with.
-tool_node() {
-  mkdir -p "$1"
-  printf '#!/bin/sh\nif [ "$1" = --version ]; then echo "%s"; else echo "$0 $*"; fi\n' "$2" >"$1/node"
-  chmod +x "$1/node"
-}
-
 # run_script NAME EXTRA FIRST: the npm script NAME with the extra arguments EXTRA, with the
 # folder FIRST (may hold no node) first on PATH.
 run_script() {
@@ -134,10 +127,10 @@ for first in "${firsts[@]}"; do
   answer=${first% *}
   folder="$work/npm/first-$answer"
   mkdir -p "$folder"
-  [ "$answer" = missing ] || tool_node "$folder" "$answer"
+  [ "$answer" = missing ] || stand_in "$folder" "$answer"
   for with_placed in no yes; do
     rm -rf "$npm_project/.tools"
-    [ "$with_placed" = no ] || tool_node "$placed" v22.24.0
+    [ "$with_placed" = no ] || stand_in "$placed" v22.24.0
     want_node=
     if [ "${first##* }" = taken ]; then
       want_node="$folder/node"
