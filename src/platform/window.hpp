@@ -78,6 +78,12 @@ class Window {
   virtual std::string url() const = 0;
 
   virtual Result<void> navigate(const std::string& url) = 0;
+  /// While the window shows the engine's error page for its latest top-level load, which
+  /// failed (no connection, a name that does not resolve, a TLS failure, a time-out): the
+  /// engine's words for the failure, followed by the address in parentheses. Nothing while it
+  /// shows a page, or has yet to show its first, and nothing for a load that was cancelled or
+  /// replaced by another. A new load that the window is asked for (`navigate`) ends it.
+  virtual std::optional<std::string> load_failure() const = 0;
   virtual Result<void> show() = 0;
   virtual Result<void> hide() = 0;
   virtual Result<void> set_focus() = 0;

@@ -12,3 +12,5 @@ export const POLL_ATTEMPTS = 50;
 export const LOGIN_POLL_INTERVAL_MS = 500;
 /** Captures after the login click. */
 export const LOGIN_POLL_ATTEMPTS = 20;
+/** Begins the error of a capture whose page failed to load (no connection, for one). */
+export const PAGE_LOAD_FAILED_PREFIX = "the CrowdWorks page failed to load: ";

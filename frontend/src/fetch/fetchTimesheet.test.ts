@@ -1,4 +1,9 @@
-import { FakeServicePage, type ContractSpec, type FakePageOptions } from "../test/fakeServicePage";
+import {
+  FakeServicePage,
+  LOAD_FAILURE,
+  type ContractSpec,
+  type FakePageOptions,
+} from "../test/fakeServicePage";
 import { timesheetPage } from "../test/timesheetPages";
 import type { FetchRequest, FetchResult } from "../timesheet";
 import { fetchTimesheet } from "./fetchTimesheet";
@@ -241,6 +246,20 @@ describe("fetchTimesheet: failing page operations", () => {
     });
     expect(page.count("show")).toBe(0);
   });
+
+  it.each<[string, Partial<FakePageOptions>, string]>([
+    ["the first open", { failLoadAfter: "navigate" }, "wait:500"],
+    ["a selection", { month: "202402", failLoadAfter: "select" }, "select:1:202404"],
+    ["the login click", { screen: "login", failLoadAfter: "clickLogin" }, "clickLogin"],
+  ])(
+    "ends with network_error at the first capture of a page that failed to load after %s",
+    async (_, options, before) => {
+      const page = servicePage(options);
+      expect(await run(page)).toEqual({ status: "network_error", message: LOAD_FAILURE });
+      // No further capture, and the hidden window is shown as after any failure.
+      expect(page.log.slice(-3)).toEqual([before, "capture", "show"]);
+    },
+  );
 
   it("resolves even when showing the window fails", async () => {
     const page = servicePage({ failCaptures: true, failShow: true });

@@ -6,6 +6,7 @@ import {
   POLL_ATTEMPTS,
   POLL_INTERVAL_MS,
 } from "./constants";
+import { isPageLoadFailure } from "./errorMessage";
 import type { PageOperations } from "./pageOperations";
 import {
   classifyPage,
@@ -29,7 +30,8 @@ export type RenderWaitResult =
  * Captures up to `attempts` times, pausing between attempts, until the predicate holds (or a
  * login page shows, when asked to stop there). A failed capture counts as an attempt and
  * leaves the state as it was. Ends with the last successful classification, or
- * "structure_changed" when none succeeded.
+ * "structure_changed" when none succeeded. A capture that tells that the page failed to load
+ * rejects the poll with its error: the page cannot answer however long the poll goes on.
  */
 export async function pollPage(
   operations: PageOperations,
@@ -41,7 +43,8 @@ export async function pollPage(
     if (attempt > 0) await operations.wait(options.intervalMs);
     try {
       current = await classifyPage(operations);
-    } catch {
+    } catch (error) {
+      if (isPageLoadFailure(error)) throw error;
       continue;
     }
     if (options.stopOnLogin && current.kind === "login") return current;

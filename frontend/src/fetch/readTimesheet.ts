@@ -18,7 +18,10 @@ import type { PageOperations } from "./pageOperations";
 import { isTimesheetPage, yearMonthSignature, type TimesheetPageState } from "./pageState";
 import { retryAfterLogin, standardPoll, waitForRender } from "./polling";
 
-/** Never rejects: a failing page operation ends the read with "network_error". */
+/**
+ * Never rejects: a failing page operation, or a capture that tells that the page failed to
+ * load, ends the read with "network_error".
+ */
 export async function readTimesheet(
   request: FetchRequest,
   operations: PageOperations,

@@ -17,6 +17,11 @@ export interface ContractSpec extends OptionSpec {
 }
 
 export type Screen = "timesheet" | "login" | "blank";
+
+/** What a capture of a page that failed to load rejects with. */
+export const LOAD_FAILURE =
+  "the CrowdWorks page failed to load: Could not connect to 127.0.0.1: Connection refused " +
+  "(http://127.0.0.1:9/timesheets)";
 export type WindowState = "none" | "visible" | "hidden" | "closed";
 
 export interface FakePageOptions {
@@ -34,6 +39,8 @@ export interface FakePageOptions {
   /** The page turns into the login page after this many selects. */
   loginAfterSelects?: number;
   failCaptures?: boolean;
+  /** The page fails to load after this operation: every later capture rejects with LOAD_FAILURE. */
+  failLoadAfter?: "navigate" | "select" | "clickLogin";
   failNavigate?: unknown;
   failSelect?: unknown;
   failShow?: boolean;
@@ -64,6 +71,7 @@ export class FakeServicePage {
   private lagLeft = 0;
   private selects = 0;
   private shots = 0;
+  private loadFailed = false;
 
   constructor(private readonly options: FakePageOptions) {
     this.screen = options.screen ?? "timesheet";
@@ -105,10 +113,12 @@ export class FakeServicePage {
       await this.delay("navigate");
       if (this.options.failNavigate !== undefined) throw this.options.failNavigate;
       this.window = visible ? "visible" : "hidden";
+      this.loadFailed ||= this.options.failLoadAfter === "navigate";
     },
     capture: async () => {
       this.log.push("capture");
       await this.delay("capture");
+      if (this.loadFailed) throw LOAD_FAILURE;
       if (this.options.failCaptures) throw "timed out waiting for the CrowdWorks page";
       if (this.lagLeft > 0) {
         this.lagLeft -= 1;
@@ -133,10 +143,12 @@ export class FakeServicePage {
       }
       this.lagLeft = this.options.renderLag ?? 1;
       if (this.selects === this.options.loginAfterSelects) this.screen = "login";
+      this.loadFailed ||= this.options.failLoadAfter === "select";
     },
     clickLogin: async () => {
       this.log.push("clickLogin");
       this.screen = this.options.afterLoginClick ?? "timesheet";
+      this.loadFailed ||= this.options.failLoadAfter === "clickLogin";
     },
     showBrowser: async () => {
       this.log.push("show");

@@ -8,6 +8,7 @@
 #include "platform/webkit/bridge_protocol.hpp"
 #include "platform/webkit/bridge_script.hpp"
 #include "platform/webkit/content_policy.hpp"
+#include "platform/webkit/load_failure.hpp"
 #include "platform/webkit/native_web_view.hpp"
 
 namespace dorvale::platform::webkit {
@@ -151,6 +152,8 @@ Result<void> WebWindow::load(const std::string& url) {
   if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
     return Error{"invalid URL: " + url};
   }
+  // Whatever the last load ended in, it is no longer the latest.
+  load_failure_.reset();
   webkit_web_view_load_uri(view_.get(), url.c_str());
   return success();
 }
@@ -324,10 +327,10 @@ bool WebWindow::allows_navigation(const char* uri) const {
   return uri != nullptr && is_local_page(uri, dev_server_url_);
 }
 
-void WebWindow::top_frame_commits(const std::optional<std::string>& url) {
-  if (!url || !on_navigation_) return;
+void WebWindow::top_frame_commits(const std::string& url) {
+  if (!on_navigation_) return;
   const auto keep_alive = shared_from_this();
-  if (on_navigation_(*url)) return;
+  if (on_navigation_(url)) return;
   // Refused: the page has replaced the one before it already, so it goes as well, for an empty
   // page that is no navigation of its own.
   navigation_.refused();
@@ -346,7 +349,11 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
       window.committed_uri_ = window.uri();
       window.listeners_.clear();
       window.scripts_.document_committed(window.committed_uri_);
-      window.top_frame_commits(window.navigation_.committed(window.committed_uri_));
+      if (auto navigation = window.navigation_.committed(window.committed_uri_)) {
+        // A page of its own, not the error page that stands in for a failed load.
+        window.load_failure_.reset();
+        window.top_frame_commits(*navigation);
+      }
       return;
     case WEBKIT_LOAD_FINISHED:
       if (window.first_page_loaded_) return;
@@ -358,10 +365,15 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   }
 }
 
-gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError*,
+gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                    gpointer self) {
+  auto& window = *static_cast<WebWindow*>(self);
+  const std::string failed_uri = uri != nullptr ? uri : "";
   // Noted even without a URI, so that the handler after WebKit's own has one to take back.
-  static_cast<WebWindow*>(self)->navigation_.failed(uri != nullptr ? uri : "");
+  window.navigation_.failed(failed_uri);
+  if (auto failure = describe_load_failure(error, failed_uri)) {
+    window.load_failure_ = std::move(failure);
+  }
   return FALSE;  // WebKit's own handler decides whether to show an error page
 }
 

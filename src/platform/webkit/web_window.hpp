@@ -77,6 +77,9 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   WindowOwner& owner() { return owner_; }
   /// Starts loading a URL.
   Result<void> load(const std::string& url);
+  /// The failure of the latest top-level load while the engine's error page stands in for it
+  /// (see Window::load_failure).
+  const std::optional<std::string>& load_failure() const { return load_failure_; }
   /// The web view's current URI.
   std::string uri() const;
   /// The URL of the document that posts messages now: the current URI when it is on the
@@ -143,9 +146,9 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   void disconnect_signals();
   void fail_evaluations(const std::string& reason);
   void move_view(GtkWidget* from, GtkWidget* to);
-  /// The top frame committed a page that is a navigation to `url` (nothing when the page is
-  /// none): tells the hook, and replaces a page that it refuses with an empty one.
-  void top_frame_commits(const std::optional<std::string>& url);
+  /// The top frame committed a page that is a navigation to `url`: tells the hook, and replaces
+  /// a page that it refuses with an empty one.
+  void top_frame_commits(const std::string& url);
   /// Whether a frame of this window may show `uri`.
   bool allows_navigation(const char* uri) const;
 
@@ -178,6 +181,9 @@ class WebWindow : public std::enable_shared_from_this<WebWindow> {
   bool open_ = true;
   std::string committed_uri_;
   TopFrameNavigation navigation_;
+  /// Set when a top-level load fails and the engine shows its error page in its place; ended by
+  /// the next load asked for and by the next page that commits.
+  std::optional<std::string> load_failure_;
   /// Scripts evaluated before the window's first page had loaded: they wait for that page
   /// instead of running in the blank document that it replaces.
   bool first_page_loaded_ = false;

@@ -36,6 +36,14 @@ bool WindowHandle::is_visible() const {
   return result.value_or(false);
 }
 
+std::optional<std::string> WindowHandle::load_failure() const {
+  auto result = main_->call([&]() -> std::optional<std::string> {
+    const auto window = window_.lock();
+    return window && window->is_open() ? window->load_failure() : std::nullopt;
+  });
+  return result ? std::move(*result) : std::nullopt;
+}
+
 Result<void> WindowHandle::navigate(const std::string& url) {
   return on_window([&](WebWindow& window) { return window.load(url); });
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/webkit/main_thread.hpp"
@@ -21,6 +22,7 @@ class WindowHandle final : public Window {
   const std::string& label() const override { return label_; }
   std::string url() const override;
   Result<void> navigate(const std::string& url) override;
+  std::optional<std::string> load_failure() const override;
   Result<void> show() override;
   Result<void> hide() override;
   Result<void> set_focus() override;

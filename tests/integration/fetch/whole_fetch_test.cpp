@@ -128,11 +128,13 @@ struct FetchCase {
 
 void PrintTo(const FetchCase& fetch_case, std::ostream* out) { *out << fetch_case.name; }
 
-class WholeFetchTest : public ::testing::TestWithParam<FetchCase> {
+/// The real application with settings of its own (a report folder, a separate screenshot
+/// folder with saving on, and the service window shown or hidden during a fetch), driven from
+/// its report screen.
+class ReportScreenTest : public ::testing::Test {
  protected:
-  /// Output folders, the imitation site, and the host with settings of its own: a report
-  /// folder, a separate screenshot folder with saving on, and the case's window setting.
-  void SetUp() override {
+  /// Output folders, and the host that takes the service at `service_base_url`.
+  void start_host(const std::string& service_base_url, bool show_fetch_window) {
     auto outputs = TempDir::create("dorvale-fetch-");
     ASSERT_TRUE(outputs) << outputs.error().text;
     outputs_.emplace(std::move(outputs).value());
@@ -141,20 +143,16 @@ class WholeFetchTest : public ::testing::TestWithParam<FetchCase> {
     std::filesystem::create_directory(reports_);
     std::filesystem::create_directory(shots_);
 
-    auto site = FixtureServer::start_fixtures("service-site");
-    ASSERT_TRUE(site) << site.error().text;
-    site_.emplace(std::move(site).value());
-
     AppSettings settings = default_app_settings();
     settings.project_keywords = KEYWORDS;
     settings.output_folder = reports_.string();
     settings.details_draft = DETAILS_DRAFT;
-    settings.show_fetch_window = GetParam().show_fetch_window;
+    settings.show_fetch_window = show_fetch_window;
     settings.save_screenshots = true;
     settings.screenshot_folder = shots_.string();
 
     auto host = HostProcess::start({
-        .arguments = {"--service-base-url", site_->base_url()},
+        .arguments = {"--service-base-url", service_base_url},
         .environment = {},
         .config_files = {{"com.brenholt.dorvale/settings.json", settings_file_text(settings)}},
     });
@@ -163,6 +161,32 @@ class WholeFetchTest : public ::testing::TestWithParam<FetchCase> {
     auto client = ControlClient::connect(*host_);
     ASSERT_TRUE(client) << client.error().text;
     client_.emplace(std::move(client).value());
+  }
+
+  /// The report screen once its settings copy has arrived.
+  platform::Result<ScriptValue> report_screen() {
+    return main_page_until(REPORT_SCREEN_SCRIPT,
+                           [](const ScriptValue& value) { return !value.is_null(); });
+  }
+
+  /// Chooses the keyword and the date as a user does, and waits for the fetch button.
+  void choose_keyword_and_date() {
+    EXPECT_EQ(in_main_page(set_field_script("project-keyword", CHOSEN_KEYWORD)), CHOSEN_KEYWORD);
+    EXPECT_EQ(in_main_page(set_field_script("target-date", TARGET_DATE)), TARGET_DATE);
+    const auto ready = main_page_until(FETCH_CARD_SCRIPT, [](const ScriptValue& card) {
+      return card.is_object() && card.at("disabled") == false;
+    });
+    ASSERT_TRUE(ready) << ready.error().text;
+  }
+
+  /// The fetch card once the fetch has ended and its result panel shows.
+  platform::Result<ScriptValue> fetch_card_when_done() {
+    return main_page_until(
+        FETCH_CARD_SCRIPT,
+        [](const ScriptValue& value) {
+          return value.is_object() && value.at("busy") == false && !value.at("panel").is_null();
+        },
+        FETCH_DEADLINE);
   }
 
   /// Evaluates in the main window's page; fails the test when the evaluation fails.
@@ -220,14 +244,24 @@ class WholeFetchTest : public ::testing::TestWithParam<FetchCase> {
   std::optional<ControlClient> client_;
 };
 
+class WholeFetchTest : public ReportScreenTest, public ::testing::WithParamInterface<FetchCase> {
+ protected:
+  /// The imitation site, and the host with the case's window setting.
+  void SetUp() override {
+    auto site = FixtureServer::start_fixtures("service-site");
+    ASSERT_TRUE(site) << site.error().text;
+    site_.emplace(std::move(site).value());
+    start_host(site_->base_url(), GetParam().show_fetch_window);
+  }
+};
+
 TEST_P(WholeFetchTest, FetchesTheDayAndSavesTheReportAndScreenshots) {
   const bool window_shown = GetParam().show_fetch_window;
   const FixtureDay day = fixture_day(FIXTURE_BETA, TARGET_DAY);
   const FixtureMonth month = fixture_month(TARGET_DAY.year() / TARGET_DAY.month());
 
   // The report screen with the stored settings: the draft, and no keyword chosen yet.
-  const auto screen = main_page_until(REPORT_SCREEN_SCRIPT,
-                                      [](const ScriptValue& value) { return !value.is_null(); });
+  const auto screen = report_screen();
   ASSERT_TRUE(screen) << screen.error().text << "\nhost error stream:\n" << host_->stderr_text();
   EXPECT_EQ(screen->at("draft"), DETAILS_DRAFT);
   EXPECT_EQ(screen->at("keywordOptions"), ScriptValue({"", KEYWORDS[0], KEYWORDS[1]}));
@@ -238,12 +272,7 @@ TEST_P(WholeFetchTest, FetchesTheDayAndSavesTheReportAndScreenshots) {
   EXPECT_EQ(login_state(), "unknown");
   ASSERT_EQ(in_main_page(RECORD_LOGIN_STATES_SCRIPT), true);
 
-  EXPECT_EQ(in_main_page(set_field_script("project-keyword", CHOSEN_KEYWORD)), CHOSEN_KEYWORD);
-  EXPECT_EQ(in_main_page(set_field_script("target-date", TARGET_DATE)), TARGET_DATE);
-  const auto ready = main_page_until(FETCH_CARD_SCRIPT, [](const ScriptValue& card) {
-    return card.is_object() && card.at("disabled") == false;
-  });
-  ASSERT_TRUE(ready) << ready.error().text;
+  ASSERT_NO_FATAL_FAILURE(choose_keyword_and_date());
   const auto chosen = in_main_page(REPORT_SCREEN_SCRIPT);
   EXPECT_EQ(chosen.at("keyword"), CHOSEN_KEYWORD);
   EXPECT_EQ(chosen.at("date"), TARGET_DATE);
@@ -262,12 +291,7 @@ TEST_P(WholeFetchTest, FetchesTheDayAndSavesTheReportAndScreenshots) {
       << "the service window never opened";
   EXPECT_EQ(service.at("visible"), window_shown) << service.dump();
 
-  const auto card = main_page_until(
-      FETCH_CARD_SCRIPT,
-      [](const ScriptValue& value) {
-        return value.is_object() && value.at("busy") == false && !value.at("panel").is_null();
-      },
-      FETCH_DEADLINE);
+  const auto card = fetch_card_when_done();
   const auto fetch_time =
       std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(card) << card.error().text << "\nhost error stream:\n" << host_->stderr_text();
@@ -336,6 +360,67 @@ INSTANTIATE_TEST_SUITE_P(ServiceWindow, WholeFetchTest,
                          [](const ::testing::TestParamInfo<FetchCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+/// The service cannot be reached at first: nothing listens at its address, so the engine
+/// reports the service window's page as failed to load at once.
+class UnreachableServiceTest : public ReportScreenTest {
+ protected:
+  /// The host takes the service at an address where a site listened a moment ago.
+  void SetUp() override {
+    std::string base_url;
+    {
+      const auto site = FixtureServer::start_fixtures("service-site");
+      ASSERT_TRUE(site) << site.error().text;
+      port_ = site->port();
+      base_url = site->base_url();
+    }
+    start_host(base_url, /*show_fetch_window=*/false);
+  }
+
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(UnreachableServiceTest, FetchEndsWithTheNetworkErrorAndTheRetrySucceedsOnceItAnswers) {
+  ASSERT_TRUE(report_screen());
+  ASSERT_NO_FATAL_FAILURE(choose_keyword_and_date());
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(in_main_page(press_button_script("勤怠取得を実行")), true);
+  const auto failed = fetch_card_when_done();
+  const auto offline_time =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
+  ASSERT_TRUE(failed) << failed.error().text << "\nhost error stream:\n" << host_->stderr_text();
+  // Kept in the test report for the notes; never checked.
+  RecordProperty("offline_fetch_milliseconds", std::to_string(offline_time.count()));
+  const auto& panel = failed->at("panel");
+  EXPECT_EQ(panel.at("tone"), "alert--error") << panel.dump();
+  // The detail names the failed load and its address, in the engine's words.
+  const std::string title = panel.at("title").get<std::string>();
+  const std::string detail_start =
+      "通信に失敗しました。しばらくしてから再試行してください。（詳細: the CrowdWorks page "
+      "failed to load: ";
+  EXPECT_TRUE(title.starts_with(detail_start)) << title;
+  EXPECT_NE(title.find("http://127.0.0.1:" + std::to_string(port_) + "/timesheets"),
+            std::string::npos)
+      << title;
+  // The fetch ran hidden: its failure shows the window.
+  EXPECT_TRUE(wait_until([&] {
+    const auto service = service_window_entry();
+    return service.is_object() && service.value("visible", false);
+  })) << service_window_entry().dump();
+
+  // The service answers again: the retry runs the whole fetch, to its screenshots.
+  auto site = FixtureServer::start_fixtures("service-site", {.port = port_});
+  ASSERT_TRUE(site) << site.error().text;
+  site_.emplace(std::move(site).value());
+  ASSERT_EQ(in_main_page(press_button_script("再試行")), true);
+  const auto card = fetch_card_when_done();
+  ASSERT_TRUE(card) << card.error().text << "\nhost error stream:\n" << host_->stderr_text();
+  EXPECT_EQ(card->at("panel").at("tone"), "alert--ok") << card->dump();
+  EXPECT_EQ(card->at("panel").at("shots"), ScriptValue({"月次スクショ", "当日スクショ"}));
+  EXPECT_TRUE(wait_until([&] { return service_window_entry().is_null(); }))
+      << service_window_entry().dump();
+}
 
 }  // namespace
 }  // namespace dorvale::test_support

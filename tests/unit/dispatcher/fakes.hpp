@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,7 @@ class FakeWindow final : public platform::Window {
   const std::string& label() const override { return label_; }
   std::string url() const override { return {}; }
   platform::Result<void> navigate(const std::string&) override { return gone(); }
+  std::optional<std::string> load_failure() const override { return std::nullopt; }
   platform::Result<void> show() override { return gone(); }
   platform::Result<void> hide() override { return gone(); }
   platform::Result<void> set_focus() override { return gone(); }

@@ -144,6 +144,35 @@ TEST(CaptureHandshake, WithoutTheWindowFailsAndLeavesAPendingCaptureInPlace) {
   EXPECT_EQ((*answer)["html"], "still answered");
 }
 
+TEST(CaptureHandshake, APageThatFailedToLoadAnswersAtOnceAndLeavesAPendingCaptureInPlace) {
+  const auto app = FakeApp::make();
+  const auto window = app->open_service_window();
+  auto [sender, receiver] = platform::runtime::make_oneshot<TimesheetCapture>();
+  app->capture().set_pending(std::move(sender));
+
+  window->set_load_failure("Could not connect: Connection refused (https://example.test/)");
+  // Not waited out: the deadline is an hour away.
+  EXPECT_EQ(error_of(capture_timesheet_html(*app, app->capture(), NEVER)),
+            "the CrowdWorks page failed to load: Could not connect: Connection refused "
+            "(https://example.test/)");
+  EXPECT_TRUE(window->scripts().empty()) << "a page that failed to load was asked for its HTML";
+  EXPECT_TRUE(app->capture().is_pending());
+}
+
+TEST(CaptureHandshake, ALoadThatFailsWhileTheAnswerIsAwaitedEndsTheWaitAndEmptiesTheSlot) {
+  const auto app = FakeApp::make();
+  const auto window = app->open_service_window();
+  auto capture = start_capture(app);
+  ASSERT_TRUE(window->wait_for_evals(1));
+
+  window->set_load_failure("Error resolving host (https://example.test/)");
+  EXPECT_EQ(error_of(finish(capture)),
+            "the CrowdWorks page failed to load: Error resolving host (https://example.test/)");
+  EXPECT_FALSE(app->capture().is_pending());
+  // The page's answer, should it come after all, finds nobody waiting.
+  EXPECT_EQ(report_timesheet_html(app->capture(), page("late")), Json(nullptr));
+}
+
 TEST(CaptureHandshake, AnAnswerWithNothingPendingChangesNothing) {
   const auto app = FakeApp::make();
   EXPECT_EQ(report_timesheet_html(app->capture(), page("unasked", {"x"})), Json(nullptr));

@@ -98,6 +98,16 @@ platform::Result<void> FakeWindow::navigate(const std::string& url) {
   return outcome;
 }
 
+void FakeWindow::set_load_failure(std::optional<std::string> failure) {
+  std::lock_guard lock(mutex_);
+  load_failure_ = std::move(failure);
+}
+
+std::optional<std::string> FakeWindow::load_failure() const {
+  std::lock_guard lock(mutex_);
+  return load_failure_;
+}
+
 platform::Result<void> FakeWindow::show() {
   auto outcome = record("show");
   if (outcome) {

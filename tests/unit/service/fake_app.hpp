@@ -72,6 +72,8 @@ class FakeWindow final : public platform::Window {
   void fail(const std::string& operation, std::string text);
   /// Replaces the evaluation: called with the script (after it is recorded) for its outcome.
   void on_eval(std::function<platform::Result<void>(const std::string&)> evaluate);
+  /// What `load_failure` answers from now on.
+  void set_load_failure(std::optional<std::string> failure);
   /// Drops functions handed to `with_webview` without running them.
   void drop_webview_requests() { drop_webview_requests_ = true; }
 
@@ -86,6 +88,7 @@ class FakeWindow final : public platform::Window {
   const std::string& label() const override { return label_; }
   std::string url() const override;
   platform::Result<void> navigate(const std::string& url) override;
+  std::optional<std::string> load_failure() const override;
   platform::Result<void> show() override;
   platform::Result<void> hide() override;
   platform::Result<void> set_focus() override;
@@ -106,6 +109,7 @@ class FakeWindow final : public platform::Window {
   std::vector<std::string> operations_;
   std::vector<std::string> scripts_;
   std::string url_;
+  std::optional<std::string> load_failure_;
   bool visible_ = true;
   bool drop_webview_requests_ = false;
   FakeWebView webview_;
