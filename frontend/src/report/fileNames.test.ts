@@ -36,8 +36,9 @@ describe("todayDateString", () => {
     vi.unstubAllEnvs();
   });
 
+  // Each moment is fixed in UTC, so that the row's zone alone decides its date.
   it.each([
-    ["UTC", new Date(2026, 3, 5, 12, 0), "2026-04-05"],
+    ["UTC", new Date("2026-04-05T12:00:00Z"), "2026-04-05"],
     ["Asia/Tokyo", new Date("2026-04-04T15:30:00Z"), "2026-04-05"],
     ["Asia/Tokyo", new Date("2026-12-31T14:59:00Z"), "2026-12-31"],
     ["America/New_York", new Date("2026-01-01T03:00:00Z"), "2025-12-31"],

@@ -148,10 +148,12 @@ describe("useSettings savePatch", () => {
   ): Promise<SaveStatus> {
     backend.holdSaves = true;
     let saving!: Promise<boolean>;
-    act(() => {
+    // Inside act the status set before the write is rendered before act returns; outside it
+    // that render would wait for the scheduler, which a busy machine can put after the check.
+    await act(async () => {
       saving = store.current.savePatch(patch, options);
+      await vi.waitFor(() => expect(backend.heldSaves).toHaveLength(1));
     });
-    await waitFor(() => expect(backend.heldSaves).toHaveLength(1));
     const shown = store.current.saveStatus;
     await act(async () => {
       backend.releaseSave();

@@ -94,15 +94,24 @@ describe("App", () => {
     expect(current[0]).toHaveClass("app-shell__nav-link", "app-shell__nav-link--active");
   });
 
-  it.each(["#/nowhere", "#/Projects", "#/INFO"])(
-    "renders neither the shell nor a screen at %s, only the banner",
-    async (hash) => {
-      const { container } = await renderAt(hash);
-      expect(screen.queryByRole("navigation")).toBeNull();
-      expect(screen.queryByRole("heading")).toBeNull();
-      expect(container.querySelector(".update-banner")).toHaveTextContent(
-        "新しいバージョン 9.9.9 が利用できます。",
-      );
+  it.each(["/nowhere", "/Projects", "/INFO"])(
+    "renders neither the shell nor a screen at #%s, only the banner, and the router warns",
+    async (path) => {
+      const consoleWarn = vi.spyOn(console, "warn").mockImplementation(() => {});
+      try {
+        const { container } = await renderAt(`#${path}`);
+        expect(screen.queryByRole("navigation")).toBeNull();
+        expect(screen.queryByRole("heading")).toBeNull();
+        expect(container.querySelector(".update-banner")).toHaveTextContent(
+          "新しいバージョン 9.9.9 が利用できます。",
+        );
+        // The router's development build warns once per render; nothing else may warn.
+        expect(new Set(consoleWarn.mock.calls.map((args) => args.join(" ")))).toEqual(
+          new Set([`No routes matched location "${path}" `]),
+        );
+      } finally {
+        consoleWarn.mockRestore();
+      }
     },
   );
 
