@@ -59,8 +59,8 @@ unit_tests_as_ordinary_user() {
       environment+=("$name=${!name}")
     fi
   done
-  runuser -u "$user" -- env -i "${environment[@]}" \
-    ctest --test-dir "$private/ctest" -L unit --output-on-failure --timeout 600 -j "$(nproc)"
+  (cd "$private/ctest" && runuser -u "$user" -- env -i "${environment[@]}" \
+    ctest -L unit --output-on-failure --timeout 600 -j "$(nproc)")
   rm -rf "$private"
   trap - EXIT
 }
