@@ -7,6 +7,12 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dist="$root/frontend/dist"
 
+# The set-up does not install brotli: the benchmarks are run by hand, never by the tests.
+if ! command -v brotli >/dev/null 2>&1; then
+  echo "bench/frontend_size.sh needs the brotli command: install the Debian package brotli (apt-get install brotli, as root)." >&2
+  exit 2
+fi
+
 (cd "$root/frontend" && npm run --silent build >/dev/null)
 
 shopt -s nullglob

@@ -78,12 +78,14 @@ Result<Options> parse_options(int argc, char** argv) {
       options.bare = fs::absolute(value);
     } else if (name == "--page") {
       options.page = fs::absolute(value);
-    } else if (name == "--runs" || name == "--calls" || name == "--batches") {
+    } else if (name == "--runs" || name == "--calls" || name == "--batches" ||
+               name == "--settle-ms") {
       const int number = std::atoi(value.c_str());
       if (number <= 0) return Error{std::string(name) + " wants a positive number"};
-      (name == "--runs"    ? options.runs
-       : name == "--calls" ? options.calls
-                           : options.batches) = number;
+      (name == "--runs"      ? options.runs
+       : name == "--calls"   ? options.calls
+       : name == "--batches" ? options.batches
+                             : options.settle_ms) = number;
     } else {
       return Error{"unknown option " + std::string(name)};
     }

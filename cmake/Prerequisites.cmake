@@ -6,7 +6,12 @@
 # ::CURL (and ::X11, GTest::gtest, GTest::gmock with the tests), nlohmann_json::nlohmann_json,
 # Threads::Threads, and the variable NODE_EXECUTABLE.
 
-set(DORVALE_SETUP_COMMAND "bash scripts/setup.sh")
+# The app alone needs what `setup.sh app` installs; the tests and the fuzz build need `test`.
+if(DORVALE_BUILD_TESTS OR DORVALE_FUZZ)
+  set(DORVALE_SETUP_COMMAND "bash scripts/setup.sh test")
+else()
+  set(DORVALE_SETUP_COMMAND "bash scripts/setup.sh app")
+endif()
 set(DORVALE_MISSING "")
 
 find_package(Threads REQUIRED)

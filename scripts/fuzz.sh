@@ -18,7 +18,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 
 for tool in clang-14 clang++-14; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "fuzz.sh: $tool is missing; run scripts/setup.sh (it installs clang-14 and libclang-rt-14-dev)" >&2
+    echo "fuzz.sh: $tool is missing; run \`bash scripts/setup.sh test\` (it installs clang-14 and libclang-rt-14-dev)" >&2
     exit 1
   fi
 done

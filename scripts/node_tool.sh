@@ -15,7 +15,7 @@ shift
 need_node "$root"
 program="$root/frontend/node_modules/.bin/$tool"
 if [ ! -f "$program" ]; then
-  echo "The front end's npm packages lack $tool: run \`bash scripts/setup.sh\` to install them." >&2
+  echo "The front end's npm packages lack $tool: run \`bash scripts/setup.sh app\` to install them." >&2
   exit 1
 fi
 exec node "$program" "$@"

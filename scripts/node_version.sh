@@ -43,7 +43,7 @@ use_node() {
 # need_node ROOT: use_node, or stops the script with one line that names the version needed.
 need_node() {
   if ! use_node "$1"; then
-    echo "$NODE_NEEDED: run \`bash scripts/setup.sh\` to place one." >&2
+    echo "$NODE_NEEDED: run \`bash scripts/setup.sh app\` to place one." >&2
     exit 1
   fi
 }

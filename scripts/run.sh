@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds Dorvale (the app alone: no C++ tests, no benchmarks) and starts
-# it (under Xvfb when there is no display).
+# Sets up a fresh machine with what the app alone needs (scripts/setup.sh app), builds Dorvale
+# (the app alone: no C++ tests, no benchmarks) and starts it (under Xvfb when there is no
+# display).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" app
 "$root/scripts/build.sh" "$root/build" RelWithDebInfo -DDORVALE_BUILD_TESTS=OFF
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build and test Dorvale: the Debian
-# packages (with sudo when not root), a Node.js the front end builds with and the front end's
-# npm packages.
+# Installs what a fresh Debian 12 machine lacks for one purpose: `app` to build and run Dorvale
+# (scripts/run.sh), `test` to build it with its tests and run them all, fuzzing included
+# (scripts/test.sh). Both install the Debian packages they need (with sudo when not root), a
+# Node.js the front end builds with and the front end's npm packages; apt is asked for nothing
+# when every package is there.
+# usage: scripts/setup.sh app|test
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=scripts/node_version.sh
 source "$root/scripts/node_version.sh"
 
-packages=(
+# What building and running the app needs: the compilers and libraries its CMake build checks
+# (cmake/Prerequisites.cmake), Xvfb for scripts/run.sh where there is no display, and a font
+# with the Japanese glyphs of its screens.
+app_packages=(
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libgdk-pixbuf-2.0-dev
   nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libsodium-dev
-  libgtest-dev libgmock-dev
-  clang-14 libclang-rt-14-dev
   xvfb xauth fonts-noto-cjk
 )
+# What the tests need besides: the libraries the test build checks (DORVALE_BUILD_TESTS) and
+# the fuzz build's clang with its sanitizer and libFuzzer runtime (scripts/fuzz.sh).
+test_packages=(
+  libx11-dev libgtest-dev libgmock-dev
+  clang-14 libclang-rt-14-dev
+)
+
+case ${1:-} in
+  app) packages=("${app_packages[@]}") ;;
+  test) packages=("${app_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: bash scripts/setup.sh app|test (app: build and run the app; test: also build and run every test)" >&2
+    exit 2
+    ;;
+esac
 if ! command -v npm >/dev/null 2>&1; then
   packages+=(nodejs npm)
 fi

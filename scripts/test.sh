@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds Dorvale with its tests and runs every test: the front end's
-# (Vitest), then the C++ unit and integration tests (CTest, under a private Xvfb display), then
-# a short run of every fuzz target from its seeds (scripts/fuzz.sh, its own clang build).
+# Sets up a fresh machine with what the tests need (scripts/setup.sh test), builds Dorvale with
+# its tests and runs every test: the front end's (Vitest), then the C++ unit and integration
+# tests (CTest, under a private Xvfb display), then, when run as root, the C++ unit tests once
+# more as an ordinary user, then a short run of every fuzz target from its seeds
+# (scripts/fuzz.sh, its own clang build).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$root/build-test"
 
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" test
 "$root/scripts/build.sh" "$build_dir" RelWithDebInfo
 
 echo "== front-end tests"
@@ -15,8 +17,54 @@ echo "== front-end tests"
 (cd "$root/frontend" && npm run format:check && npm test)
 
 echo "== C++ tests"
-cd "$build_dir"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600 -j "$(nproc)"
+(cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600 -j "$(nproc)")
+
+# Root reads and writes every file whatever its mode, so a run as root (as CI's) would hide a
+# test that fails for anyone else. The C++ unit tests (no windows) therefore run once more as
+# the ordinary user nobody, in a clean environment with a temporary folder of its own (mode
+# 0700, removed afterwards). CTest writes its records (Testing/) into the folder it runs in,
+# which that user may not write: it runs in a copy of the build's test lists, which name the
+# test programs in the build by their full paths (the lists of the tests found in each program
+# are up to date after the run above, so nothing in the build is written).
+unit_tests_as_ordinary_user() {
+  local user=nobody heading="== C++ unit tests as an ordinary user"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$heading: skipped, the tests above ran as $(id -un), an ordinary user"
+    return
+  fi
+  if ! id -u "$user" >/dev/null 2>&1; then
+    echo "$heading: skipped, this machine has no user $user"
+    return
+  fi
+  if ! runuser -u "$user" -- test -r "$root/tests/scripts/node_choice_test.sh" -a \
+    -r "$build_dir/tests/CTestTestfile.cmake"; then
+    echo "$heading: skipped, $user cannot read the checkout and its build in $root"
+    return
+  fi
+  echo "$heading ($user)"
+
+  # Global, for the trap that removes it should a test fail.
+  private=$(mktemp -d /tmp/dorvale-unit-tests.XXXXXX)
+  trap 'rm -rf "$private"' EXIT
+  mkdir -m 0700 "$private/tmp" "$private/ctest"
+  (cd "$build_dir" && find . -name CTestTestfile.cmake -exec cp --parents {} "$private/ctest" \;)
+  chown -R "$user:" "$private"
+
+  # Only the locale, the time zone and the terminal pass from the caller's environment.
+  local environment=(PATH="$PATH" HOME="$(getent passwd "$user" | cut -d: -f6)" USER="$user"
+                     LOGNAME="$user" TMPDIR="$private/tmp")
+  local name
+  for name in $(compgen -e); do
+    if [[ $name =~ ^(LANG|LANGUAGE|LC_[A-Z_]+|TZ|TERM)$ ]]; then
+      environment+=("$name=${!name}")
+    fi
+  done
+  (cd "$private/ctest" && runuser -u "$user" -- env -i "${environment[@]}" \
+    ctest -L unit --output-on-failure --timeout 600 -j "$(nproc)")
+  rm -rf "$private"
+  trap - EXIT
+}
+unit_tests_as_ordinary_user
 
 echo "== fuzz targets (seeds, then 10 s each)"
 "$root/scripts/fuzz.sh" 10

@@ -110,9 +110,10 @@ run_script() {
   (cd "$npm_project/frontend" && PATH="$bin:$3:$work/npm/base" sh -c "$line${2:+ $2}")
 }
 
-# NAME|EXTRA ARGUMENTS|the tool runs it makes, separated by ";".
+# NAME|EXTRA ARGUMENTS|the tool runs it makes, separated by ";", each the tool and the first of
+# its arguments (the options the script adds after them are the front end's own choice).
 scripts=(
-  "test||vitest run --passWithNoTests"
+  "test||vitest run"
   "dev|--port 5174|vite --port 5174"
   "build||tsc --noEmit -p .;vite build"
   "typecheck||tsc --noEmit -p ."
@@ -145,15 +146,20 @@ for first in "${firsts[@]}"; do
       err=$(cat "$work/npm/err")
       if [ -n "$want_node" ]; then
         want=
+        matches=yes
         IFS=';' read -ra tool_runs <<<"$runs"
-        for run in "${tool_runs[@]}"; do
-          want+="${want:+$'\n'}$want_node $bin/$run"
+        mapfile -t ran <<<"$out"
+        [ "${#ran[@]}" -eq "${#tool_runs[@]}" ] || matches=no
+        for index in "${!tool_runs[@]}"; do
+          run="$want_node $bin/${tool_runs[index]}"
+          want+="${want:+$'\n'}$run"
+          [[ ${ran[index]:-} == "$run" || ${ran[index]:-} == "$run "* ]] || matches=no
         done
-        [ "$status" -eq 0 ] && [ "$out" = "$want" ] && [ -z "$err" ] ||
-          fail "$what: ran [$out] (status $status, errors [$err]) instead of [$want]"
+        [ "$status" -eq 0 ] && [ "$matches" = yes ] && [ -z "$err" ] ||
+          fail "$what: ran [$out] (status $status, errors [$err]) instead of [$want ...]"
       else
         [ "$status" -ne 0 ] && [ -z "$out" ] && [ "$(wc -l <"$work/npm/err")" -eq 1 ] &&
-          [[ $err == *"Node.js 20.19 or newer"*"bash scripts/setup.sh"* ]] ||
+          [[ $err == *"Node.js 20.19 or newer"*"bash scripts/setup.sh app"* ]] ||
           fail "$what: ran [$out] (status $status), said [$err] instead of stopping with one line"
       fi
     done
@@ -165,7 +171,7 @@ rm "$bin/vitest"
 status=0
 out=$(run_script test "" "$work/npm/first-v22.12.0" 2>"$work/npm/err") || status=$?
 [ "$status" -ne 0 ] && [ -z "$out" ] && [ "$(wc -l <"$work/npm/err")" -eq 1 ] &&
-  grep -q "bash scripts/setup.sh" "$work/npm/err" ||
+  grep -q "bash scripts/setup.sh app" "$work/npm/err" ||
   fail "npm test without vitest: ran [$out] (status $status), said [$(cat "$work/npm/err")]"
 
 if ((failures)); then
