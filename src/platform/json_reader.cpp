@@ -1,8 +1,9 @@
 #include "platform/json_reader.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 namespace dorvale::platform::json_reader {
 namespace {
@@ -59,21 +60,27 @@ std::string double_quoted_literal(std::string_view text) {
 
 namespace {
 
+/// `value` as printf writes it with `format` and `precision` in the C locale, whatever the
+/// process's locale: the text never takes the locale's decimal comma.
+std::string c_locale_text(double value, std::chars_format format, int precision) {
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  return {buffer, written.ptr};
+}
+
 std::string float_text(double value) {
   if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e16) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    return buffer;
+    return c_locale_text(value, std::chars_format::fixed, 1);
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
   // Shortest text that reads back as the same value.
   for (int precision = 1; precision <= 17; ++precision) {
-    char candidate[64];
-    std::snprintf(candidate, sizeof candidate, "%.*g", precision, value);
-    if (std::strtod(candidate, nullptr) == value) return candidate;
+    const std::string candidate = c_locale_text(value, std::chars_format::general, precision);
+    double read_back = 0;
+    const auto read = std::from_chars(candidate.data(), candidate.data() + candidate.size(),
+                                      read_back, std::chars_format::general);
+    if (read.ec == std::errc() && read_back == value) return candidate;
   }
-  return buffer;
+  return c_locale_text(value, std::chars_format::general, 17);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/prctl.h>
 
 #include <cstdlib>
 
 #include "platform/app_handle.hpp"
+#include "platform/plugins/leftover_children.hpp"
 #include "platform_fixture.hpp"
 #include "test_http_server.hpp"
 #include "test_pages.hpp"
@@ -134,6 +136,9 @@ TEST_F(AppTest, ExitRequestedBeforeRunEndsItAtOnce) {
 
 TEST_F(AppTest, ExitRequestAfterTheLoopEndedEndsTheProcessAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The web engine's processes of the child outlive it: they pass to this process, which
+  // collects them, and the fixture waits for them before it removes the home they write in.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   EXPECT_EXIT(
       {
         if (!build(AppBuilder(), make_context(app_files(), {}))) std::_Exit(100);
@@ -143,6 +148,8 @@ TEST_F(AppTest, ExitRequestAfterTheLoopEndedEndsTheProcessAtOnce) {
         std::_Exit(102);
       },
       ::testing::ExitedWithCode(5), "");
+  plugins::adopt_leftover_children();
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(AppTest, DmabufRendererIsTurnedOffUnlessTheUserChose) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/assets.hpp"
+#include "platform/plugins/leftover_children.hpp"
 
 namespace dorvale::platform::testing {
 
@@ -155,18 +156,42 @@ Result<Value> invoke_from_page(Window& window, const std::string& command,
                     world);
 }
 
+namespace {
+
+/// The home of the running platform test, for a death test's child to find.
+constexpr const char* kHomeVariable = "DORVALE_PLATFORM_TEST_HOME";
+
+}  // namespace
+
 PlatformTest::PlatformTest() {
-  const std::string name = std::string("dorvale-platform-test-") +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                           std::to_string(::getpid());
-  home_ = std::filesystem::temp_directory_path() / name;
-  std::filesystem::create_directories(home_);
+  // A death test's child runs the test binary anew, this constructor included. It keeps to the
+  // home of the test that started it, which removes that home once everything that the child
+  // started has ended.
+  if (const char* started_by = std::getenv(kHomeVariable)) {
+    home_ = started_by;
+  } else {
+    const std::string name = std::string("dorvale-platform-test-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                             std::to_string(::getpid());
+    home_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(home_);
+    setenv(kHomeVariable, home_.c_str(), 1);
+    owns_home_ = true;
+  }
   setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
 }
 
 PlatformTest::~PlatformTest() {
   app_.reset();
+  // The web engine's processes (network, web content) are this process's children and end once
+  // the application's web context has gone; the network process writes the storage folder under
+  // the data home as it ends. The home goes when nothing is left to write there.
+  if (!pump_until([] { return plugins::current_children().empty(); })) {
+    ADD_FAILURE() << "the web engine's processes still run after the application has gone";
+  }
+  if (!owns_home_) return;
+  unsetenv(kHomeVariable);
   std::error_code ignored;
   std::filesystem::remove_all(home_, ignored);
 }

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +11,7 @@
 #include "lib/dispatcher.hpp"
 #include "tests/unit/dispatcher/fakes.hpp"
 #include "timesheet/scroll_target.hpp"
+#include "unit/settings/test_files.hpp"
 
 using dorvale::dispatch_command;
 using dorvale::platform::Invocation;
@@ -20,16 +19,22 @@ using dorvale::platform::Json;
 using dorvale::platform::Responder;
 using dorvale::testing::Answer;
 using dorvale::testing::FakeApp;
+using dorvale::testing::ScopedEnvironment;
+using dorvale::testing::TemporaryFolder;
 
 namespace {
 
 class DispatcherTest : public testing::Test {
  protected:
+  // Commands that read settings must not see the user's own settings folder.
   static void SetUpTestSuite() {
-    // Commands that read settings must not see the user's own settings folder.
-    const auto home = std::filesystem::path(testing::TempDir()) / "dispatcher-config-home";
-    std::filesystem::create_directories(home);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    config_home = std::make_unique<TemporaryFolder>();
+    config_variable =
+        std::make_unique<ScopedEnvironment>("XDG_CONFIG_HOME", config_home->path().string());
+  }
+  static void TearDownTestSuite() {
+    config_variable.reset();
+    config_home.reset();
   }
 
   /// Hands one call to the dispatcher; answers whether it took it.
@@ -52,6 +57,10 @@ class DispatcherTest : public testing::Test {
 
   std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
   std::shared_ptr<Answer> last;
+
+ private:
+  static inline std::unique_ptr<TemporaryFolder> config_home;
+  static inline std::unique_ptr<ScopedEnvironment> config_variable;
 };
 
 enum class Runs { Inline, Task };

@@ -318,18 +318,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, SettingsFileMode,
                                            ModeCase{"GroupWrites", std::filesystem::perms(0660)}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-/// Runs `work` as an ordinary user, for whom permissions hold: in a child process that gives up
-/// root first when the test runs as root. Its answer, or nothing when root cannot be given up.
-std::optional<bool> as_ordinary_user(const std::function<bool()>& work) {
-  if (::geteuid() != 0) return work();
+/// Runs `work` on the settings file in `folder` as an ordinary user, for whom permissions hold:
+/// in a child process that gives up root first when the test runs as root. That child enters
+/// the folder while it is still root and names the file from there, since the folders above
+/// (a private temporary folder) may be closed to it. Its answer, or nothing when root cannot be
+/// given up.
+std::optional<bool> as_ordinary_user(
+    const std::filesystem::path& folder,
+    const std::function<bool(const std::filesystem::path& file)>& work) {
+  if (::geteuid() != 0) return work(folder / "settings.json");
   const pid_t child = ::fork();
   if (child < 0) return std::nullopt;
   if (child == 0) {
     constexpr uid_t NOBODY = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
+    if (::chdir(folder.c_str()) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 ||
+        ::setuid(NOBODY) != 0) {
       ::_exit(2);
     }
-    ::_exit(work() ? 0 : 1);
+    ::_exit(work("settings.json") ? 0 : 1);
   }
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) {
@@ -346,19 +352,20 @@ TEST_F(SettingsFile, FileTheUserCannotOpenIsKeptAndTheSavedOneReadsBack) {
     ASSERT_EQ(::chown(folder_.path().c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
   }
-  const auto done = as_ordinary_user([&] {
-    return read_settings(file()) == default_app_settings() &&
-           write_settings(file(), another_record()).ok() &&
-           read_settings(file()) == another_record();
+  const auto done = as_ordinary_user(folder_.path(), [](const std::filesystem::path& file) {
+    return read_settings(file) == default_app_settings() &&
+           write_settings(file, another_record()).ok() && read_settings(file) == another_record();
   });
   if (!done) GTEST_SKIP() << "cannot run as an ordinary user here";
   EXPECT_TRUE(*done) << "as an ordinary user, the save was not read back";
 
   const auto kept = kept_copies();
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(std::filesystem::status(folder_.path() / kept[0]).permissions(),
-            std::filesystem::perms::none);
-  EXPECT_EQ(read_file(folder_.path() / kept[0]), settings_file_text(stored_record()));
+  const auto kept_file = folder_.path() / kept[0];
+  EXPECT_EQ(std::filesystem::status(kept_file).permissions(), std::filesystem::perms::none);
+  // Its owner may read it once they allow themselves to.
+  std::filesystem::permissions(kept_file, std::filesystem::perms::owner_read);
+  EXPECT_EQ(read_file(kept_file), settings_file_text(stored_record()));
   EXPECT_EQ(read_file(file()), settings_file_text(another_record()));
 }
 
