@@ -21,27 +21,16 @@ Result<void> WindowHandle::on_window(const std::function<Result<void>(WebWindow&
 }
 
 std::string WindowHandle::url() const {
-  auto result = main_->call([&]() -> std::string {
-    const auto window = window_.lock();
-    return window && window->is_open() ? window->uri() : std::string();
-  });
-  return result ? std::move(*result) : std::string();
+  return read_window([](const WebWindow& window) { return window.uri(); }, std::string());
 }
 
 bool WindowHandle::is_visible() const {
-  const auto result = main_->call([&] {
-    const auto window = window_.lock();
-    return window && window->is_open() && window->visible();
-  });
-  return result.value_or(false);
+  return read_window([](const WebWindow& window) { return window.visible(); }, false);
 }
 
 std::optional<std::string> WindowHandle::load_failure() const {
-  auto result = main_->call([&]() -> std::optional<std::string> {
-    const auto window = window_.lock();
-    return window && window->is_open() ? window->load_failure() : std::nullopt;
-  });
-  return result ? std::move(*result) : std::nullopt;
+  return read_window([](const WebWindow& window) { return window.load_failure(); },
+                     std::optional<std::string>());
 }
 
 Result<void> WindowHandle::navigate(const std::string& url) {

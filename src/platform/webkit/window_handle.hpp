@@ -38,6 +38,15 @@ class WindowHandle final : public Window {
  private:
   /// Runs `fn` with the window on the main thread and waits for it.
   Result<void> on_window(const std::function<Result<void>(WebWindow&)>& fn) const;
+  /// Answers `read` of the open window, read on the main thread, or `absent` once it is gone.
+  template <class T, class Read>
+  T read_window(const Read& read, T absent) const {
+    auto result = main_->call([&]() -> T {
+      const auto window = window_.lock();
+      return window && window->is_open() ? T(read(*window)) : absent;
+    });
+    return result ? std::move(*result) : std::move(absent);
+  }
   Error gone() const;
 
   const std::string label_;
