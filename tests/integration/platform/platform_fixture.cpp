@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "integration/support/test_home.hpp"
 #include "platform/assets.hpp"
 #include "platform/plugins/leftover_children.hpp"
 
@@ -156,28 +157,15 @@ Result<Value> invoke_from_page(Window& window, const std::string& command,
                     world);
 }
 
-namespace {
-
-/// The home of the running platform test, for a death test's child to find.
-constexpr const char* kHomeVariable = "DORVALE_PLATFORM_TEST_HOME";
-
-}  // namespace
-
 PlatformTest::PlatformTest() {
-  // A death test's child runs the test binary anew, this constructor included. It keeps to the
-  // home of the test that started it, which removes that home once everything that the child
-  // started has ended.
-  if (const char* started_by = std::getenv(kHomeVariable)) {
-    home_ = started_by;
-  } else {
-    const std::string name = std::string("dorvale-platform-test-") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                             std::to_string(::getpid());
-    home_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(home_);
-    setenv(kHomeVariable, home_.c_str(), 1);
-    owns_home_ = true;
-  }
+  // Inside the test process's home, which goes when the tests end: a death test's child, which
+  // runs the test binary anew and this constructor with it, makes its home there too and
+  // leaves it when it exits.
+  const std::string name = std::string("dorvale-platform-test-") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                           std::to_string(::getpid());
+  home_ = test_support::test_process_home() / name;
+  std::filesystem::create_directories(home_);
   setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
 }
@@ -190,8 +178,6 @@ PlatformTest::~PlatformTest() {
   if (!pump_until([] { return plugins::current_children().empty(); })) {
     ADD_FAILURE() << "the web engine's processes still run after the application has gone";
   }
-  if (!owns_home_) return;
-  unsetenv(kHomeVariable);
   std::error_code ignored;
   std::filesystem::remove_all(home_, ignored);
 }

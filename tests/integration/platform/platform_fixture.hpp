@@ -109,7 +109,6 @@ class PlatformTest : public ::testing::Test {
   WindowPtr open_window(WindowSpec spec, World ready_world = World::Bridge);
 
   std::filesystem::path home_;
-  bool owns_home_ = false;  // false in a death test's child, which uses its starter's home
   std::unique_ptr<App> app_;
 };
 
