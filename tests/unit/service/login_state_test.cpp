@@ -13,6 +13,7 @@ namespace {
 using testing::FakeApp;
 
 struct NavigationCase {
+  std::string name;
   std::string url;
   std::optional<std::string> told;  // the state stored and announced, or none
 };
@@ -22,7 +23,7 @@ void PrintTo(const NavigationCase& c, std::ostream* out) { *out << c.url; }
 class LoginStateNavigation : public ::testing::TestWithParam<NavigationCase> {};
 
 TEST_P(LoginStateNavigation, StoresAndAnnouncesWhatThePathTells) {
-  const auto& [url, told] = GetParam();
+  const auto& [name, url, told] = GetParam();
   const auto app = FakeApp::make();
 
   EXPECT_TRUE(track_login_state(*app, url));
@@ -41,53 +42,62 @@ TEST_P(LoginStateNavigation, StoresAndAnnouncesWhatThePathTells) {
 
 INSTANTIATE_TEST_SUITE_P(
     ServicePaths, LoginStateNavigation,
-    ::testing::Values(NavigationCase{"https://crowdworks.jp/jobs", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/jobs/123", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/jobsearch", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/timesheets", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/timesheets/2024/5", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/timesheets?month=202405#top",
-                                     "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/login", "logged_out"},
-                      NavigationCase{"https://crowdworks.jp/login/", "logged_out"},
-                      NavigationCase{"https://crowdworks.jp/loginhelp", "logged_out"},
-                      NavigationCase{"https://crowdworks.jp/login/?next=/jobs", "logged_out"},
-                      NavigationCase{"https://crowdworks.jp/loginhelp?x=1", "logged_out"},
-                      NavigationCase{"https://crowdworks.jp/", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp/log", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp/logout", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp/timesheet", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp/settings", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp/settings?next=/jobs", std::nullopt}));
+    ::testing::Values(
+        NavigationCase{"Jobs", "https://crowdworks.jp/jobs", "logged_in"},
+        NavigationCase{"JobPage", "https://crowdworks.jp/jobs/123", "logged_in"},
+        NavigationCase{"JobSearch", "https://crowdworks.jp/jobsearch", "logged_in"},
+        NavigationCase{"Timesheets", "https://crowdworks.jp/timesheets", "logged_in"},
+        NavigationCase{"TimesheetMonth", "https://crowdworks.jp/timesheets/2024/5", "logged_in"},
+        NavigationCase{"TimesheetsWithQueryAndFragment",
+                       "https://crowdworks.jp/timesheets?month=202405#top", "logged_in"},
+        NavigationCase{"Login", "https://crowdworks.jp/login", "logged_out"},
+        NavigationCase{"LoginWithSlash", "https://crowdworks.jp/login/", "logged_out"},
+        NavigationCase{"LoginHelp", "https://crowdworks.jp/loginhelp", "logged_out"},
+        NavigationCase{"LoginWithNext", "https://crowdworks.jp/login/?next=/jobs", "logged_out"},
+        NavigationCase{"LoginHelpWithQuery", "https://crowdworks.jp/loginhelp?x=1", "logged_out"},
+        NavigationCase{"SiteRoot", "https://crowdworks.jp/", std::nullopt},
+        NavigationCase{"NoPath", "https://crowdworks.jp", std::nullopt},
+        NavigationCase{"ShortOfLogin", "https://crowdworks.jp/log", std::nullopt},
+        NavigationCase{"Logout", "https://crowdworks.jp/logout", std::nullopt},
+        NavigationCase{"TimesheetSingular", "https://crowdworks.jp/timesheet", std::nullopt},
+        NavigationCase{"Settings", "https://crowdworks.jp/settings", std::nullopt},
+        NavigationCase{"SettingsWithNextToJobs", "https://crowdworks.jp/settings?next=/jobs",
+                       std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     OtherHostsSchemesAndPorts, LoginStateNavigation,
-    ::testing::Values(NavigationCase{"http://crowdworks.jp/timesheets", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp:8443/login/", "logged_out"},
-                      NavigationCase{"wss://crowdworks.jp/jobs", "logged_in"},
-                      NavigationCase{"https://accounts.example.com/login", std::nullopt},
-                      NavigationCase{"https://www.crowdworks.jp/jobs", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp.example.com/jobs", std::nullopt},
-                      NavigationCase{"https://user@example.com/crowdworks.jp/jobs", std::nullopt},
-                      NavigationCase{"about:blank", std::nullopt},
-                      NavigationCase{"/jobs", std::nullopt},
-                      NavigationCase{"not a url", std::nullopt}));
+    ::testing::Values(
+        NavigationCase{"HttpScheme", "http://crowdworks.jp/timesheets", "logged_in"},
+        NavigationCase{"OtherPort", "https://crowdworks.jp:8443/login/", "logged_out"},
+        NavigationCase{"WebSocketScheme", "wss://crowdworks.jp/jobs", "logged_in"},
+        NavigationCase{"OtherHost", "https://accounts.example.com/login", std::nullopt},
+        NavigationCase{"Subdomain", "https://www.crowdworks.jp/jobs", std::nullopt},
+        NavigationCase{"LookalikeHostSuffix", "https://crowdworks.jp.example.com/jobs",
+                       std::nullopt},
+        NavigationCase{"HostInPath", "https://user@example.com/crowdworks.jp/jobs", std::nullopt},
+        NavigationCase{"AboutBlank", "about:blank", std::nullopt},
+        NavigationCase{"PathOnly", "/jobs", std::nullopt},
+        NavigationCase{"NotAUrl", "not a url", std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Pages keep a "%" that begins no escape as it is; the host is read as strictly as ever.
 INSTANTIATE_TEST_SUITE_P(
     StrayPercents, LoginStateNavigation,
-    ::testing::Values(NavigationCase{"https://crowdworks.jp/login/?rate=100%", "logged_out"},
-                      NavigationCase{"https://crowdworks.jp/timesheets#50%", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/timesheets/%zz", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/jobs?q=%E3%81", "logged_in"},
-                      NavigationCase{"https://crowdworks.jp/%/timesheets", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp%/login/", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp.evil.example/login/?rate=100%",
-                                     std::nullopt},
-                      NavigationCase{"https://crowdworks.jp\t/login/", std::nullopt},
-                      NavigationCase{"https://crowdworks.jp;evil.example/login/", std::nullopt},
-                      NavigationCase{" https://crowdworks.jp/login/", std::nullopt}));
+    ::testing::Values(
+        NavigationCase{"InLoginQuery", "https://crowdworks.jp/login/?rate=100%", "logged_out"},
+        NavigationCase{"InTimesheetsFragment", "https://crowdworks.jp/timesheets#50%", "logged_in"},
+        NavigationCase{"InTimesheetsPath", "https://crowdworks.jp/timesheets/%zz", "logged_in"},
+        NavigationCase{"CutEscapeInJobsQuery", "https://crowdworks.jp/jobs?q=%E3%81", "logged_in"},
+        NavigationCase{"AsFirstPathSegment", "https://crowdworks.jp/%/timesheets", std::nullopt},
+        NavigationCase{"AfterHost", "https://crowdworks.jp%/login/", std::nullopt},
+        NavigationCase{"LookalikeHost", "https://crowdworks.jp.evil.example/login/?rate=100%",
+                       std::nullopt},
+        NavigationCase{"TabAfterHost", "https://crowdworks.jp\t/login/", std::nullopt},
+        NavigationCase{"SemicolonAfterHost", "https://crowdworks.jp;evil.example/login/",
+                       std::nullopt},
+        NavigationCase{"LeadingSpace", " https://crowdworks.jp/login/", std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LoginStateNavigation, TheSiteOfTheStateDecidesTheHost) {
   const auto app = FakeApp::make({"http://127.0.0.1:8123", "127.0.0.1"});
