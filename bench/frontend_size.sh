@@ -13,7 +13,7 @@ if ! command -v brotli >/dev/null 2>&1; then
   exit 2
 fi
 
-(cd "$root/frontend" && npm run --silent build >/dev/null)
+(cd "$root/frontend" && bash ../scripts/npm.sh run --silent build >/dev/null)
 
 shopt -s nullglob
 scripts=("$dist"/assets/*.js)

@@ -13,8 +13,8 @@ build_dir="$root/build-test"
 "$root/scripts/build.sh" "$build_dir" RelWithDebInfo
 
 echo "== front-end tests"
-# The front end's npm scripts run their tools on the Node.js the set-up chose.
-(cd "$root/frontend" && npm run format:check && npm test)
+# npm, and the tools of the front end's npm scripts, run on the Node.js the set-up chose.
+(cd "$root/frontend" && bash ../scripts/npm.sh run format:check && bash ../scripts/npm.sh test)
 
 echo "== C++ tests"
 (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600 -j "$(nproc)")

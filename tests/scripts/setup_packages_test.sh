@@ -12,7 +12,8 @@ trap 'rm -rf "$work"' EXIT
 
 project="$work/project"
 mkdir -p "$project/scripts" "$project/frontend" "$work/bin"
-cp "$root/scripts/setup.sh" "$root/scripts/node_version.sh" "$project/scripts/"
+cp "$root/scripts/setup.sh" "$root/scripts/node_version.sh" "$root/scripts/registry_package.sh" \
+  "$project/scripts/"
 
 # The stand-ins. dpkg-query reports every package installed when the file "all-installed"
 # exists, none otherwise; apt-get and sudo write what they were asked into the file "asked".
@@ -25,14 +26,13 @@ stand_in apt-get "echo \"apt-get \$*\" >>'$work/asked'"
 stand_in sudo "echo sudo >>'$work/asked'; exec \"\$@\""
 stand_in node 'echo v22.12.0'
 stand_in npm 'exit 0'
-for program in bash dirname grep id; do
+for program in bash dirname grep id mktemp cat rm; do
   ln -s "$(command -v "$program")" "$work/bin/$program"
 done
 
-failures=0
+# Failures are counted in a file: some checks run in a subshell of their own.
 fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
+  echo "FAIL: $*" | tee -a "$work/failures" >&2
 }
 
 # asked_for PURPOSE: the packages that `setup.sh PURPOSE` asks apt-get to install, one a line
@@ -79,7 +79,7 @@ named=$(
 missing=$(comm -23 <(echo "$named") <(echo "$tests"))
 [ -z "$missing" ] || fail "the build names packages that setup.sh test does not install: $missing"
 
-if ((failures)); then
+if [ -s "$work/failures" ]; then
   exit 1
 fi
 echo "set-up packages: all cases pass"
