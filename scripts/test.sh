@@ -21,11 +21,13 @@ echo "== C++ tests"
 
 # Root reads and writes every file whatever its mode, so a run as root (as CI's) would hide a
 # test that fails for anyone else. The C++ unit tests (no windows) therefore run once more as
-# the ordinary user nobody, in a clean environment with a temporary folder of its own (mode
-# 0700, removed afterwards). CTest writes its records (Testing/) into the folder it runs in,
-# which that user may not write: it runs in a copy of the build's test lists, which name the
-# test programs in the build by their full paths (the lists of the tests found in each program
-# are up to date after the run above, so nothing in the build is written).
+# the ordinary user nobody, in a clean environment, from a copy of what they need in a private
+# folder of that user's under /tmp (mode 0700, removed afterwards): the checkout may lie where
+# nobody cannot reach it (a root's clone under /root, mode 0700), and its permissions stay as they
+# are. The copy keeps the layout of the checkout and its build: the unit test programs with the
+# build's test lists, whose paths are moved to the copy (the lists of the tests found in each
+# program are up to date after the run above), the built front end they compare with, the
+# scripts and files the script tests read, and a Node.js placed by the set-up.
 unit_tests_as_ordinary_user() {
   local user=nobody heading="== C++ unit tests as an ordinary user"
   if [ "$(id -u)" -ne 0 ]; then
@@ -36,18 +38,32 @@ unit_tests_as_ordinary_user() {
     echo "$heading: skipped, this machine has no user $user"
     return
   fi
-  if ! runuser -u "$user" -- test -r "$root/tests/scripts/node_choice_test.sh" -a \
-    -r "$build_dir/tests/CTestTestfile.cmake"; then
-    echo "$heading: skipped, $user cannot read the checkout and its build in $root"
-    return
-  fi
   echo "$heading ($user)"
 
-  # Global, for the trap that removes it should a test fail.
+  # Global, for the trap that removes it should a step fail.
   private=$(mktemp -d /tmp/dorvale-unit-tests.XXXXXX)
   trap 'rm -rf "$private"' EXIT
-  mkdir -m 0700 "$private/tmp" "$private/ctest"
-  (cd "$build_dir" && find . -name CTestTestfile.cmake -exec cp --parents {} "$private/ctest" \;)
+  local copy="$private/checkout" build_copy
+  build_copy="$copy/${build_dir#"$root/"}"
+  mkdir -m 0700 "$private/tmp"
+  mkdir -p "$copy/frontend" "$build_copy/tests"
+  cp -R "$root/scripts" "$root/cmake" "$copy/"
+  (cd "$root" && cp --parents -R tests/scripts "$copy/")
+  cp "$root/frontend/package.json" "$copy/frontend/"
+  if [ -d "$root/.tools/node" ]; then
+    mkdir -p "$copy/.tools" && cp -R "$root/.tools/node" "$copy/.tools/"
+  fi
+  (cd "$build_dir" && find . -name CTestTestfile.cmake -exec cp --parents {} "$build_copy" \;)
+  local file
+  for file in "$build_dir"/tests/*.cmake "$build_dir"/tests/unit_*; do
+    [ -e "$build_copy/tests/${file##*/}" ] || cp -p "$file" "$build_copy/tests/"
+  done
+  cp -R "$build_dir/frontend-dist" "$build_copy/"
+  local list content
+  while IFS= read -r -d '' list; do
+    content=$(<"$list")
+    printf '%s\n' "${content//"$root/"/"$copy/"}" >"$list"
+  done < <(find "$build_copy" -name '*.cmake' -print0)
   chown -R "$user:" "$private"
 
   # Only the locale, the time zone and the terminal pass from the caller's environment.
@@ -59,7 +75,7 @@ unit_tests_as_ordinary_user() {
       environment+=("$name=${!name}")
     fi
   done
-  (cd "$private/ctest" && runuser -u "$user" -- env -i "${environment[@]}" \
+  (cd "$build_copy" && runuser -u "$user" -- env -i "${environment[@]}" \
     ctest -L unit --output-on-failure --timeout 600 -j "$(nproc)")
   rm -rf "$private"
   trap - EXIT

@@ -47,7 +47,8 @@ class EmbeddedFrontEnd : public testing::Test {
     context = std::move(built).value();
   }
 
-  const fs::path dist = DORVALE_FRONTEND_DIST;
+  const fs::path dist =
+      fs::read_symlink("/proc/self/exe").parent_path() / DORVALE_FRONTEND_DIST_FROM_TESTS;
   std::set<std::string> files;
   dorvale::platform::AppContext context;
 };
