@@ -16,17 +16,50 @@ build_dir="$root/build-fuzz"
 seed_root="$root/tests/fuzz/corpus"
 jobs=${FUZZ_JOBS:-$(nproc)}
 
-for tool in clang-14 clang++-14; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "fuzz.sh: $tool is missing; run \`bash scripts/setup.sh test\` (it installs clang-14 and libclang-rt-14-dev)" >&2
+# The clang that scripts/setup.sh installs (Debian's clang, the distribution's own version), named
+# by the folder it is installed in (/usr/lib/llvm-N/bin on Debian), and the llvm-symbolizer that
+# goes with it, so that a finding's stack names functions, files and lines, not bare addresses.
+setup="run \`bash scripts/setup.sh test\` (it installs Debian's clang, libclang-rt-dev and llvm)"
+if ! command -v clang >/dev/null 2>&1; then
+  echo "fuzz.sh: there is no clang; $setup" >&2
+  exit 1
+fi
+clang_bin=$(dirname "$(readlink -f "$(command -v clang)")")
+c_compiler="$clang_bin/clang" cxx_compiler="$clang_bin/clang++"
+clang_version=$("$c_compiler" -dumpversion 2>/dev/null) || clang_version=unknown
+probe=$(mktemp -d "${TMPDIR:-/tmp}/dorvale-fuzz-probe.XXXXXX")
+trap 'rm -rf "$probe"' EXIT
+printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+  'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, std::size_t) { return 0; }' \
+  >"$probe/probe.cpp"
+if ! "$cxx_compiler" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+  >/dev/null 2>&1; then
+  echo "fuzz.sh: clang $clang_version ($clang_bin) cannot build a fuzz target: it lacks clang++ or the libFuzzer and sanitizer runtime; $setup" >&2
+  exit 1
+fi
+rm -rf "$probe"
+trap - EXIT
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+  # Where clang finds its own tools: beside it, then on PATH.
+  ASAN_SYMBOLIZER_PATH=$("$c_compiler" -print-prog-name=llvm-symbolizer)
+  if [[ $ASAN_SYMBOLIZER_PATH != */* || ! -x $ASAN_SYMBOLIZER_PATH ]]; then
+    echo "fuzz.sh: clang $clang_version ($clang_bin) has no llvm-symbolizer, so a finding would name no code; $setup" >&2
     exit 1
   fi
-done
+  export ASAN_SYMBOLIZER_PATH
+fi
 
-echo "== building the fuzz targets in $build_dir"
+# CMake cannot change the compiler of a build: one made with another clang (an earlier release's)
+# starts afresh, keeping only the inputs found so far and the logs.
+if [ -f "$build_dir/CMakeCache.txt" ] &&
+  [ "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")" != "$cxx_compiler" ]; then
+  find "$build_dir" -mindepth 1 -maxdepth 1 ! -name corpus ! -name logs -exec rm -rf {} +
+fi
+
+echo "== building the fuzz targets in $build_dir with clang $clang_version"
 # -O1 as libFuzzer recommends; assertions stay on.
 cmake -S "$root" -B "$build_dir" -DDORVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DDORVALE_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DDORVALE_BUILD_TESTS=OFF -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$build_dir" --target fuzz_targets --parallel "$(nproc)"
 
@@ -89,7 +122,9 @@ wait
 
 for target in "${targets[@]}"; do
   log="$logs/$target.log"
-  if [ "$(cat "$logs/$target.status" 2>/dev/null)" = 0 ]; then
+  # A run that could not reach the symbolizer counts as failed: its findings would name no code.
+  if [ "$(cat "$logs/$target.status" 2>/dev/null)" = 0 ] &&
+    ! grep -q 'invalid path to external symbolizer' "$log"; then
     stats=$(grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" | tail -2 |
       sed 's/^stat:://' | tr '\n' ' ')
     coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' "$log" | tail -1)
@@ -104,8 +139,11 @@ if ((${#failed[@]})); then
   for target in "${failed[@]}"; do
     echo "== $target"
     # A failing seed is named by the run's last "Running:" line; a new finding by the unit written.
-    grep -E '^Running: ' "$logs/$target.log" | tail -1
-    grep -E 'wrong answer|ERROR: |SUMMARY: |Test unit written to|runtime error' "$logs/$target.log" | head -8
+    if [ "$(cat "$logs/$target.status" 2>/dev/null)" != 0 ]; then
+      grep -E '^Running: ' "$logs/$target.log" | tail -1
+    fi
+    grep -E 'wrong answer|ERROR: |SUMMARY: |Test unit written to|runtime error|external symbolizer' \
+      "$logs/$target.log" | head -8
   done
   exit 1
 fi

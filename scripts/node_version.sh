@@ -63,10 +63,16 @@ trust_system_certificates() {
 # use_npm ROOT: after use_node, whether there is an npm to run on that node. The system's npm
 # run on the placed node would look for its global configuration (which may name the registry,
 # a proxy or a cafile) beside that node: it is pointed at the file it reads on the system's own
-# node, unless the user names one.
+# node, unless the user names one. npm's notice of a newer npm is turned off, unless the user
+# turns it on: the set-up chose this npm, and the notice's advice to install another over it is
+# not the project's.
 use_npm() {
   local placed="$1/.tools/node/bin" config
   command -v npm >/dev/null 2>&1 || return 1
+  if [ -z "${npm_config_update_notifier:-}${NPM_CONFIG_UPDATE_NOTIFIER:-}" ]; then
+    npm_config_update_notifier=false
+    export npm_config_update_notifier
+  fi
   if [ "$(command -v node)" = "$placed/node" ] && [ "$(command -v npm)" != "$placed/npm" ] &&
     [ -z "${npm_config_globalconfig:-}${NPM_CONFIG_GLOBALCONFIG:-}" ]; then
     config=$(PATH=${PATH#"$placed:"} npm config get globalconfig 2>/dev/null) || config=

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks for one purpose: `app` to build and run Dorvale
+# Installs what a fresh Debian 12 or 13 machine lacks for one purpose: `app` to build and run Dorvale
 # (scripts/run.sh), `test` to build it with its tests and run them all, fuzzing included
 # (scripts/test.sh). Both install the Debian packages they need (with sudo when not root), a
 # Node.js and an npm the front end builds with and the front end's npm packages; apt is asked for
@@ -22,11 +22,14 @@ app_packages=(
   nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libsodium-dev
   xvfb xauth fonts-noto-cjk
 )
-# What the tests need besides: the libraries the test build checks (DORVALE_BUILD_TESTS) and
-# the fuzz build's clang with its sanitizer and libFuzzer runtime (scripts/fuzz.sh).
+# What the tests need besides: the libraries the test build checks (DORVALE_BUILD_TESTS) and,
+# for the fuzz build (scripts/fuzz.sh), the clang that the distribution ships as its own (14 on
+# Debian 12, 19 on Debian 13) with its sanitizer and libFuzzer runtime, and the LLVM tools of the
+# same version, whose llvm-symbolizer turns the addresses of a finding's stack into functions,
+# files and lines.
 test_packages=(
   libx11-dev libgtest-dev libgmock-dev
-  clang-14 libclang-rt-14-dev
+  clang libclang-rt-dev llvm
 )
 
 case ${1:-} in

@@ -4,8 +4,8 @@
 # the machine's own node and npm: apt is asked for curl, not for Debian's npm; the newest release
 # of the major version is placed once it matches the registry's integrity value, and nothing is
 # placed when it does not; the npm run on the placed Node.js trusts the system's certificates
-# unless the user names others, and keeps the system npm's global configuration; a certificate
-# that does not verify is named in one line.
+# unless the user names others, and keeps the system npm's global configuration; npm's notice of a
+# newer npm is off for every npm run; a certificate that does not verify is named in one line.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -58,7 +58,7 @@ if [ "\$1 \$2 \$3" = "config get globalconfig" ]; then
   echo "\$(dirname "\$(dirname "\$STAND_IN_NODE")")/etc/npmrc"
   exit 0
 fi
-echo "npm \$* | node \$STAND_IN_NODE | extra \${NODE_EXTRA_CA_CERTS:-none} | globalconfig \${npm_config_globalconfig:-none}" >>'$log'
+echo "npm \$* | node \$STAND_IN_NODE | extra \${NODE_EXTRA_CA_CERTS:-none} | globalconfig \${npm_config_globalconfig:-none} | update-notifier \${npm_config_update_notifier:-on}" >>'$log'
 if [ -e '$work/npm-certificate' ]; then
   echo "npm error code SELF_SIGNED_CERT_IN_CHAIN" >&2
   echo "npm error errno SELF_SIGNED_CERT_IN_CHAIN" >&2
@@ -172,6 +172,7 @@ run_setup() {
   local first=$1
   shift
   (cd "$project" && env -u NODE_EXTRA_CA_CERTS -u npm_config_globalconfig -u NPM_CONFIG_GLOBALCONFIG \
+    -u npm_config_update_notifier -u NPM_CONFIG_UPDATE_NOTIFIER \
     PATH="$first:$work/bin:$base" npm_config_registry=https://registry.test/ "$@" \
     bash scripts/setup.sh app >"$work/out" 2>"$work/err")
 }
@@ -191,11 +192,12 @@ placed="$project/.tools/node"
   fail "no npm: placed [$(cat "$placed/lib/node_modules/npm/version" 2>&1)] instead of npm 10.9.4"
 [ -x "$placed/bin/npm" ] && [ -x "$placed/bin/npx" ] && [ -f "$placed/LICENSE" ] ||
   fail "no npm: bin/npm, bin/npx or LICENSE missing in .tools/node/"
-want="npm ci --no-audit --no-fund | node $placed/bin/node | extra $system_certificates | globalconfig none"
+want="npm ci --no-audit --no-fund | node $placed/bin/node | extra $system_certificates | globalconfig none | update-notifier false"
 grep -qxF "$want" "$log" || fail "no node: npm ci ran as [$(grep '^npm' "$log")] instead of [$want]"
-(cd "$project/frontend" && env -u NODE_EXTRA_CA_CERTS PATH="$work/none:$base" bash ../scripts/npm.sh test) ||
+(cd "$project/frontend" && env -u NODE_EXTRA_CA_CERTS -u npm_config_update_notifier \
+  -u NPM_CONFIG_UPDATE_NOTIFIER PATH="$work/none:$base" bash ../scripts/npm.sh test) ||
   fail "npm.sh test with the placed pair failed"
-want="npm test | node $placed/bin/node | extra $system_certificates | globalconfig none"
+want="npm test | node $placed/bin/node | extra $system_certificates | globalconfig none | update-notifier false"
 grep -qxF "$want" "$log" || fail "npm.sh ran as [$(grep '^npm test' "$log")] instead of [$want]"
 leftovers=$(find "$project/.tools" -mindepth 1 -maxdepth 1 ! -name node)
 [ -z "$leftovers" ] || fail "left in .tools/: $leftovers"
@@ -213,7 +215,7 @@ write_system "$system/bin" v18.19.0
 mkdir -p "$system/etc" && echo "cafile=/etc/proxy.pem" >"$system/etc/npmrc"
 run_setup "$system/bin" || fail "the set-up with Node.js 18 failed: $(cat "$work/err")"
 [ ! -e "$placed/lib/node_modules/npm" ] || fail "Node.js 18 with npm: npm was placed as well"
-want="npm ci --no-audit --no-fund | node $placed/bin/node | extra $system_certificates | globalconfig $system/etc/npmrc"
+want="npm ci --no-audit --no-fund | node $placed/bin/node | extra $system_certificates | globalconfig $system/etc/npmrc | update-notifier false"
 grep -qxF "$want" "$log" || fail "Node.js 18 with npm: npm ci ran as [$(grep '^npm' "$log")] instead of [$want]"
 
 # A fitting Node.js and npm: nothing is fetched, nothing placed, no curl asked of apt, no bundle.
@@ -224,7 +226,7 @@ run_setup "$system" || fail "the set-up with Node.js 22 failed: $(cat "$work/err
 ! grep -q '^curl' "$log" || fail "Node.js 22 with npm: the registry was asked [$(grep '^curl' "$log")]"
 ! grep -qx 'apt-get install.* curl.*' "$log" || fail "Node.js 22 with npm: apt was asked for curl"
 [ ! -e "$project/.tools" ] || fail "Node.js 22 with npm: .tools/ was made"
-grep -qxF "npm ci --no-audit --no-fund | node $system/node | extra none | globalconfig none" "$log" ||
+grep -qxF "npm ci --no-audit --no-fund | node $system/node | extra none | globalconfig none | update-notifier false" "$log" ||
   fail "Node.js 22 with npm: npm ci ran as [$(grep '^npm' "$log")]"
 
 # A fitting Node.js without npm: npm alone is placed and runs on the system's Node.js, which is
@@ -233,7 +235,7 @@ new_project
 rm "$system/npm"
 run_setup "$system" || fail "the set-up with Node.js 22 without npm failed: $(cat "$work/err")"
 [ ! -e "$placed/bin/node" ] || fail "Node.js 22 without npm: a Node.js was placed"
-grep -qxF "npm ci --no-audit --no-fund | node $system/node | extra none | globalconfig none" "$log" ||
+grep -qxF "npm ci --no-audit --no-fund | node $system/node | extra none | globalconfig none | update-notifier false" "$log" ||
   fail "Node.js 22 without npm: npm ci ran as [$(grep '^npm' "$log")]"
 
 # expect_one_line WHAT PATTERN: the set-up failed, saying one line that matches PATTERN.

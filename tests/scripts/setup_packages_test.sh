@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What scripts/setup.sh asks apt for, with stand-ins for dpkg-query, apt-get, sudo, node and npm
 # (on a PATH without the real ones, so nothing is installed): the app's set-up asks for none of
-# the test and fuzzing tools, the tests' set-up for those and all that the app's asks for and
-# every package that the build's own checks name; where every package is there, neither asks
-# apt for anything.
+# the test and fuzzing tools, the tests' set-up for those (the distribution's own clang and LLVM,
+# named without a version) and all that the app's asks for and every package that the build's own
+# checks name; where every package is there, neither asks apt for anything.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -58,12 +58,16 @@ rm "$work/all-installed"
 # Where none is there.
 app=$(asked_for app)
 tests=$(asked_for test)
-for package in libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev; do
+for package in libgtest-dev libgmock-dev clang libclang-rt-dev llvm; do
   ! grep -qx "$package" <<<"$app" || fail "setup.sh app asks for the test tool $package"
   grep -qx "$package" <<<"$tests" || fail "setup.sh test does not ask for $package"
 done
 missing=$(comm -23 <(echo "$app") <(echo "$tests"))
 [ -z "$missing" ] || fail "setup.sh test does not ask for what the app's set-up does: $missing"
+# The distribution's own clang and LLVM, whatever their version: a package named after one version
+# is missing from the Debian releases that ship another.
+versioned=$(grep -E '^(clang|libclang|llvm)[a-z-]*-[0-9]' <<<"$tests" || true)
+[ -z "$versioned" ] || fail "setup.sh test asks for one version of clang or LLVM: $versioned"
 
 # Every Debian package that the build names when it lacks something is one that the tests'
 # set-up installs: scripts/build.sh's tools (TOOL:PACKAGE), cmake/Prerequisites.cmake's

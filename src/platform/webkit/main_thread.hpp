@@ -46,9 +46,9 @@ class MainThread : public std::enable_shared_from_this<MainThread> {
       if (is_closed()) return std::nullopt;
       return std::optional<R>(fn());
     }
-    auto [sender, receiver] = runtime::make_oneshot<R>();
+    auto [reply, receiver] = runtime::make_oneshot<R>();
     const bool queued =
-        post([&fn, sender = std::move(sender)]() mutable { std::move(sender).send(fn()); });
+        post([&fn, sender = std::move(reply)]() mutable { std::move(sender).send(fn()); });
     if (!queued) return std::nullopt;
     auto received = receiver.wait();
     return std::move(received.value);
