@@ -27,8 +27,12 @@ fi
 clang_bin=$(dirname "$(readlink -f "$(command -v clang)")")
 c_compiler="$clang_bin/clang" cxx_compiler="$clang_bin/clang++"
 clang_version=$("$c_compiler" -dumpversion 2>/dev/null) || clang_version=unknown
-probe=$(mktemp -d "${TMPDIR:-/tmp}/dorvale-fuzz-probe.XXXXXX")
-trap 'rm -rf "$probe"' EXIT
+# A scratch folder for this run, in memory where there is /dev/shm: first for a probe of clang,
+# then for the targets' own files.
+scratch=$(mktemp -d "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/dorvale-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+probe="$scratch/probe"
+mkdir "$probe"
 printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
   'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, std::size_t) { return 0; }' \
   >"$probe/probe.cpp"
@@ -38,7 +42,6 @@ if ! "$cxx_compiler" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "
   exit 1
 fi
 rm -rf "$probe"
-trap - EXIT
 if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
   # Where clang finds its own tools: beside it, then on PATH.
   ASAN_SYMBOLIZER_PATH=$("$c_compiler" -print-prog-name=llvm-symbolizer)
@@ -70,8 +73,6 @@ else
   for source in "$root"/tests/fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
 
-scratch=$(mktemp -d "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/dorvale-fuzz.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
 logs="$build_dir/logs"
 mkdir -p "$logs"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 or 13 machine lacks for one purpose: `app` to build and run Dorvale
-# (scripts/run.sh), `test` to build it with its tests and run them all, fuzzing included
+# Installs what a fresh Debian 12 or 13 machine lacks for one purpose: `app` to build and run
+# Dorvale (scripts/run.sh), `test` to build it with its tests and run them all, fuzzing included
 # (scripts/test.sh). Both install the Debian packages they need (with sudo when not root), a
 # Node.js and an npm the front end builds with and the front end's npm packages; apt is asked for
 # nothing when every package is there.
